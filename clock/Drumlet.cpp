@@ -1,0 +1,142 @@
+#include "Drumlet.h"
+
+#include <GL/gl.h>
+
+#include <cmath>
+#include <numbers>
+
+TDrumlet::TDrumlet(const double& position, const bool& twoDigits, IGL& gl, IFaceRaster& raster)
+    : FTwoDigits(twoDigits),
+      FHalfWidth(2.0),
+      FHalfHeight(1.5 * FHalfWidth),
+      FSize(512),
+      FSpinning(false),
+      FPosition(position),
+      FStep(0),
+      FValue(0),
+      FCaption(""),
+      FFont(nullptr),
+      // Left uncleared: nothing reads it before the first font paints it.
+      FPixels(new std::uint8_t[static_cast<std::size_t>(FSize) * FSize * 3]),
+      FTexture(0),
+      FGL(gl),
+      FRaster(raster) {
+    PaintFace();
+}
+
+// The last texture is not deleted here: the engine may have released its context already, and
+// the context takes its textures with it.
+TDrumlet::~TDrumlet() = default;
+
+void TDrumlet::SetBackColor(const TColor& color) {
+    FBackColor = color;
+    PaintFace();
+}
+
+void TDrumlet::SetFrameColor(const TColor& color) {
+    FFrameColor = color;
+    PaintFace();
+}
+
+void TDrumlet::SetFont(TFont* font) {
+    FFont = font;
+    PaintFace();
+}
+
+void TDrumlet::SetCaption(const std::string& caption) {
+    if (caption != FCaption) {
+        FCaption = caption;
+        PaintFace();
+    }
+}
+
+void TDrumlet::ShowValue(const int& value) {
+    if (value != FValue) {
+        // A value that arrives during a turn only changes where the turn ends.
+        FSpinning = true;
+        FValue = value;
+    }
+    if (FSpinning) {
+        Draw(FStep * 2.0 * std::numbers::pi * 0.1);
+        FStep = FStep + 1;
+        if (FStep > 10) {
+            FSpinning = false;
+            FStep = 0;
+            PaintFace();
+        }
+    } else {
+        Draw(0.0);
+    }
+}
+
+void TDrumlet::Draw(const double& angle) {
+    if (FTexture != 0) {
+        FGL.DeleteTexture(FTexture);
+    }
+    FTexture = FGL.GenTexture();
+    FGL.BindTexture(GL_TEXTURE_2D, FTexture);
+    FGL.TexImage2D(GL_TEXTURE_2D, 0, 3, FSize, FSize, 0, GL_RGB, GL_UNSIGNED_BYTE, FPixels.get());
+    FGL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    FGL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    FGL.TexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, static_cast<float>(GL_MODULATE));
+    FGL.Enable(GL_TEXTURE_2D);
+
+    const double c = std::cos(angle);
+    const double s = std::sin(angle);
+    const double a = FHalfHeight * s;
+    const double cz = FHalfHeight * c;
+    const double w = FHalfWidth;
+
+    FGL.PushMatrix();
+    FGL.Translated(0.0, FPosition, 0.0);
+    FGL.Color3d(1.0, 1.0, 1.0);
+    FGL.Begin(GL_QUADS);
+    FGL.Normal3d(c, 0.0, s);
+    FGL.TexCoord2d(0.0, 1.0);
+    FGL.Vertex3d(a, -w, cz);
+    FGL.Normal3d(c, 0.0, s);
+    FGL.TexCoord2d(1.0, 1.0);
+    FGL.Vertex3d(a, w, cz);
+    FGL.Normal3d(c, 0.0, s);
+    FGL.TexCoord2d(1.0, 0.0);
+    FGL.Vertex3d(-a, w, -cz);
+    FGL.Normal3d(c, 0.0, s);
+    FGL.TexCoord2d(0.0, 0.0);
+    FGL.Vertex3d(-a, -w, -cz);
+    FGL.End();
+    FGL.Disable(GL_TEXTURE_2D);
+    FGL.PopMatrix();
+}
+
+TColor TDrumlet::SwapRB(const TColor& color) {
+    return ((color & 0xFF) << 16) | (color & 0xFF00) | ((color >> 16) & 0xFF);
+}
+
+std::string TDrumlet::FaceText(int value, bool twoDigits) {
+    std::string text = std::to_string(value);
+    if (twoDigits && value >= 0 && value <= 9) {
+        text.insert(text.begin(), '0');
+    }
+    return text;
+}
+
+void TDrumlet::PaintFace() {
+    if (FFont == nullptr) {
+        return;
+    }
+    const int s = FSize;
+    FRaster.Begin(s);
+    // Our raster stores red first, like the texture, so the colours go in without SwapRB.
+    FRaster.FillRect(0, 0, s, s, FFrameColor);
+    FRaster.FillRect(45, 30, s - 45, s - 30, FBackColor);
+
+    const int h = FRaster.SetFont(*FFont, 40);
+    FRaster.TextOut(s - 63, s - 33 - h, FCaption, FFont->Color, TTextAlign::Right);
+
+    const int bigH = FRaster.SetFont(*FFont, s * 8 / 10);
+    FRaster.TextOut(s / 2, (s - bigH) / 2, FaceText(FValue, FTwoDigits), FFont->Color,
+                    TTextAlign::Center);
+
+    FRaster.CopyBottomUp(FPixels.get());
+    FRaster.End();
+}

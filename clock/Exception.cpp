@@ -1,0 +1,11 @@
+#include "Exception.h"
+
+std::string ExceptionDisplayText(const std::string& message) {
+    if (message.empty()) {
+        return message;
+    }
+    // In UTF-8 every byte of a character beyond ASCII is 0x80 or above, so looking at the last
+    // byte alone gives the same answer as looking at the last character's code.
+    const auto last = static_cast<unsigned char>(message.back());
+    return last > '.' ? message + "." : message;
+}

@@ -1,0 +1,152 @@
+#pragma once
+
+// The few things the clock needs of the platform under it. Each has one real implementation in
+// platform/ and a fake in tests/.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Types.h"
+
+struct TTimeOfDay {
+    int Hour = 0;  // 0 to 23
+    int Minute = 0;
+    int Second = 0;
+    int Millisecond = 0;
+};
+
+// The local time of day.
+class IClock {
+  public:
+    virtual ~IClock() = default;
+    virtual TTimeOfDay Now() = 0;
+};
+
+// The OpenGL 1.1 and GLU calls the scene makes, one method a call, so that tests can record
+// them. Enumerations are the GL values.
+class IGL {
+  public:
+    virtual ~IGL() = default;
+    virtual void Clear(std::uint32_t mask) = 0;
+    virtual void ClearColor(float r, float g, float b, float a) = 0;
+    virtual void Viewport(int x, int y, int w, int h) = 0;
+    virtual void MatrixMode(std::uint32_t mode) = 0;
+    virtual void LoadIdentity() = 0;
+    virtual void Frustum(double l, double r, double b, double t, double n, double f) = 0;
+    virtual void LookAt(double ex, double ey, double ez, double cx, double cy, double cz, double ux,
+                        double uy, double uz) = 0;
+    virtual void Enable(std::uint32_t cap) = 0;
+    virtual void Disable(std::uint32_t cap) = 0;
+    virtual std::uint32_t GenTexture() = 0;
+    virtual void DeleteTexture(std::uint32_t name) = 0;
+    virtual void BindTexture(std::uint32_t target, std::uint32_t name) = 0;
+    virtual void TexImage2D(std::uint32_t target, int level, int internalFormat, int width,
+                            int height, int border, std::uint32_t format, std::uint32_t type,
+                            const void* pixels) = 0;
+    virtual void TexParameteri(std::uint32_t target, std::uint32_t name, int value) = 0;
+    virtual void TexEnvf(std::uint32_t target, std::uint32_t name, float value) = 0;
+    virtual void PushMatrix() = 0;
+    virtual void PopMatrix() = 0;
+    virtual void Translated(double x, double y, double z) = 0;
+    virtual void Color3d(double r, double g, double b) = 0;
+    virtual void Begin(std::uint32_t mode) = 0;
+    virtual void End() = 0;
+    virtual void Normal3d(double x, double y, double z) = 0;
+    virtual void TexCoord2d(double s, double t) = 0;
+    virtual void Vertex3d(double x, double y, double z) = 0;
+};
+
+enum class TTextAlign { Right, Center };
+
+// A square raster of 24-bit pixels for painting a drum face. Colours are handed over as they
+// are to be stored: red first in memory.
+class IFaceRaster {
+  public:
+    virtual ~IFaceRaster() = default;
+    virtual void Begin(int size) = 0;
+    // Left and top edges included, right and bottom excluded.
+    virtual void FillRect(int left, int top, int right, int bottom, TColor color) = 0;
+    // Takes face and style from the font and sets the whole cell height (ascent plus descent)
+    // in pixels; returns the height the raster now draws with.
+    virtual int SetFont(const TFont& font, int cellHeight) = 0;
+    // Draws text without a background; y is the top of the text cell, x the reference for the
+    // alignment.
+    virtual void TextOut(int x, int y, const std::string& text, TColor color, TTextAlign align) = 0;
+    // Copies the picture into pixels: rows bottom first, red, green, blue, no gap bytes.
+    virtual void CopyBottomUp(std::uint8_t* pixels) = 0;
+    virtual void End() = 0;
+};
+
+// What the chosen pixel format turned out to be.
+struct TPixelFormat {
+    int RedBits = 0;
+    int GreenBits = 0;
+    int BlueBits = 0;
+    int DepthBits = 0;
+    bool DoubleBuffer = false;
+};
+
+// The panel the engine draws on: a window with an OpenGL surface.
+class TPanel {
+  public:
+    virtual ~TPanel() = default;
+    // The client size in device pixels.
+    virtual int ClientWidth() const = 0;
+    virtual int ClientHeight() const = 0;
+    // Chooses and sets the pixel format on the panel; false when no surface can be made.
+    virtual bool SetPixelFormat() = 0;
+    // Reads back the format that was set; false when it cannot be read.
+    virtual bool DescribePixelFormat(TPixelFormat& format) = 0;
+    // Creates the rendering context on the panel and makes it current on this thread.
+    virtual void CreateContext() = 0;
+    virtual void SwapBuffers() = 0;
+    // Unbinds the context and deletes it, and with it every texture made in it.
+    virtual void DeleteContext() = 0;
+};
+
+// The application object's services that the engine uses.
+class IApplication {
+  public:
+    virtual ~IApplication() = default;
+    // A modal box with one OK button and no icon.
+    virtual void MessageBox(const std::string& text, const std::string& caption) = 0;
+    // Asks the message loop to end when control returns to it.
+    virtual void Terminate() = 0;
+    // The full path of the running program file.
+    virtual std::string ExeName() = 0;
+};
+
+// The per-user key store that may name the settings file.
+class IKeyStore {
+  public:
+    virtual ~IKeyStore() = default;
+    // The stored text, or "" when the store, the group or the key is missing.
+    virtual std::string ReadString(const std::string& group, const std::string& key) = 0;
+};
+
+// File access for the settings file. Opens never create a file and never share it: an open
+// that meets another process's open of the same file fails. Errors throw Exception naming the
+// file and the reason.
+class IFileSystem {
+  public:
+    virtual ~IFileSystem() = default;
+    // True for an existing file; false for a directory or nothing.
+    virtual bool FileExists(const std::string& path) = 0;
+    // Reads the whole file, never more than it holds.
+    virtual std::vector<std::uint8_t> ReadFile(const std::string& path) = 0;
+    // Writes data over the start of an existing file; bytes after it stay as they were.
+    virtual void WriteFileStart(const std::string& path, const std::vector<std::uint8_t>& data) = 0;
+};
+
+// Everything the engine takes from the platform, plus the flag that marks the first frame of
+// the process. A process has one of these.
+struct TPlatform {
+    IClock* Clock = nullptr;
+    IGL* GL = nullptr;
+    IFaceRaster* Raster = nullptr;
+    IApplication* App = nullptr;
+    IKeyStore* Keys = nullptr;
+    IFileSystem* Files = nullptr;
+    bool GLInitDone = false;
+};

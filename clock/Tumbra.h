@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Drumlet.h"
+#include "Exception.h"
+#include "Platform.h"
+#include "Types.h"
+
+// The clock engine: holds the settings, owns the drums and the panel's OpenGL context, and on
+// every tick maps the time of day onto the drums and draws one frame.
+class TTumbra {
+  public:
+    // Loads the settings file; throws Exception when it exists but cannot be read.
+    TTumbra(TPanel* host, TPlatform& platform);
+    ~TTumbra();
+    TTumbra(const TTumbra&) = delete;
+    TTumbra& operator=(const TTumbra&) = delete;
+
+    TColor GetBackColor() const { return FBackColor; }
+    TColor GetFrameColor() const { return FFrameColor; }
+    TFont* GetFont() const { return FFont.get(); }
+    bool Get24Hour() const { return F24Hour; }
+    bool GetShowSeconds() const { return FShowSeconds; }
+
+    void SetBackColor(const TColor& color);
+    void SetFrameColor(const TColor& color);
+    void SetFont(TFont* font);
+    void Set24Hour(const bool& on);
+    void SetShowSeconds(const bool& on);
+
+    // One tick. The first tick of the process sets up the surface and only clears it.
+    void Render();
+    // Viewport and projection from the host's client size.
+    void Resize();
+    // Writes the settings over the start of the settings file; throws Exception on failure.
+    void SaveSettings();
+
+    // Read access for tests, benchmarks and the windows.
+    bool GLReady() const { return FGLReady; }
+    const std::string& FileName() const { return FFileName; }
+    int DrumCount() const { return FShowSeconds ? 3 : 2; }
+    const TDrumlet& Drum(int index) const { return *FDrums[index]; }
+
+    // The frustum for a client size: left, right, bottom, top. False for an empty size.
+    struct TFrustum {
+        double Left, Right, Bottom, Top;
+    };
+    static bool FrustumFor(int width, int height, TFrustum& frustum);
+
+  private:
+    void BuildDrums();
+    void DestroyDrums();
+    std::string ResolveSettingsPath();
+    void LoadSettings();
+    bool InitGL();
+    bool SetupPixelFormat();
+    void SetupCamera();
+
+    bool FGLReady;
+    bool FShowSeconds = false;
+    bool F24Hour = false;
+    TColor FFrameColor = 0x1E1E1E;
+    TColor FBackColor = 0x0F0F0F;
+    std::unique_ptr<TFont> FFont;
+    std::string FFileName;
+    std::vector<std::unique_ptr<TDrumlet>> FDrums;
+    TPanel* FHost;  // borrowed; the window outlives the engine
+
+    TPlatform& FPlatform;
+    // Set while a tick runs, so that a tick dispatched by a modal box inside it is turned away.
+    bool FRendering = false;
+};

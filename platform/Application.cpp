@@ -1,0 +1,105 @@
+#include "Application.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "FaceRaster.h"
+#include "FileSystem.h"
+#include "KeyStore.h"
+#include "LocalClock.h"
+#include "RealGL.h"
+
+struct TApplication::TServices {
+    TLocalClock Clock;
+    TRealGL GL;
+    TQtFaceRaster Raster;
+    TXdgKeyStore Keys;
+    TPosixFileSystem Files;
+};
+
+TApplication::TApplication(int& argc, char** argv)
+    : FArgc(argc), FArgv(argv), FServices(std::make_unique<TServices>()) {
+    for (int i = 1; i < argc; ++i) {
+        FArguments.emplace_back(argv[i]);
+    }
+    FPlatform.Clock = &FServices->Clock;
+    FPlatform.GL = &FServices->GL;
+    FPlatform.Raster = &FServices->Raster;
+    FPlatform.App = this;
+    FPlatform.Keys = &FServices->Keys;
+    FPlatform.Files = &FServices->Files;
+}
+
+TApplication::~TApplication() {
+    // The window goes first: its destroy handler tears the engine down while the toolkit and
+    // the GL context still exist.
+    FMainForm.reset();
+    FQtApp.reset();
+}
+
+void TApplication::Initialize() {
+    if (FQtApp) {
+        return;
+    }
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    const bool wantsX11 = platform == nullptr || std::string(platform).starts_with("xcb");
+    const char* display = std::getenv("DISPLAY");
+    if (wantsX11 && (display == nullptr || *display == '\0')) {
+        throw Exception("Cannot open a window: no X display is set (DISPLAY is empty)");
+    }
+    FQtApp = std::make_unique<QApplication>(FArgc, FArgv);
+    // The main window decides when the program ends.
+    FQtApp->setQuitOnLastWindowClosed(false);
+}
+
+void TApplication::Run() {
+    if (!FMainForm || FTerminated) {
+        return;
+    }
+    FMainForm->Show();
+    if (FTerminated) {
+        return;
+    }
+    QApplication::exec();
+}
+
+void TApplication::ShowException(const Exception& e) {
+    const QString text = QString::fromStdString(ExceptionDisplayText(e.Message()));
+    if (!FQtApp) {
+        // No toolkit to show a box with: say it where the user started the program.
+        std::fprintf(stderr, "%s: %s\n", FTitle.c_str(), text.toLocal8Bit().constData());
+        return;
+    }
+    QMessageBox box(QMessageBox::Critical, QString::fromStdString(FTitle), text, QMessageBox::Ok);
+    box.exec();
+}
+
+void TApplication::CloseMainForm() {
+    Terminate();
+}
+
+void TApplication::MessageBox(const std::string& text, const std::string& caption) {
+    QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(caption),
+                    QString::fromStdString(text), QMessageBox::Ok);
+    box.exec();
+}
+
+void TApplication::Terminate() {
+    FTerminated = true;
+    // exit() rather than quit(): with a window inside a foreign one, quit() can be ignored.
+    QCoreApplication::exit(0);
+}
+
+std::string TApplication::ExeName() {
+    if (FQtApp) {
+        return QCoreApplication::applicationFilePath().toStdString();
+    }
+    char buffer[4096];
+    const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string(FArgv[0]);
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+#include <string>
+
+#include "clock/Exception.h"
+#include "clock/Platform.h"
+
+class QApplication;
+
+// What the application object needs of a window: to show it, once, as its main window.
+class TForm {
+  public:
+    virtual ~TForm() = default;
+    virtual void Show() = 0;
+};
+
+// The application object: owns the toolkit, the one main window and the platform services the
+// clock engine draws on, and shows exceptions that no handler caught.
+class TApplication final : public IApplication {
+  public:
+    TApplication(int& argc, char** argv);
+    ~TApplication() override;
+    TApplication(const TApplication&) = delete;
+    TApplication& operator=(const TApplication&) = delete;
+
+    // Starts the toolkit. Throws Exception when there is no display to show windows on.
+    void Initialize();
+    void SetTitle(const std::string& title) { FTitle = title; }
+    const std::string& Title() const { return FTitle; }
+
+    // Creates the main window. An exception that leaves the window's create handler is shown
+    // by the window itself through Guard and its creation goes on.
+    template <class TFormClass>
+    void CreateForm(TFormClass*& instance) {
+        auto form = std::make_unique<TFormClass>(*this);
+        instance = form.get();
+        FMainForm = std::move(form);
+    }
+
+    // Shows the main window and runs the message loop until it closes or Terminate is called.
+    void Run();
+
+    // The exception display: a stop icon, one OK button, the title as caption.
+    void ShowException(const Exception& e);
+
+    // Runs a handler; whatever it throws is shown and the message loop goes on.
+    template <class Fn>
+    void Guard(Fn&& handler) {
+        try {
+            handler();
+        } catch (const Exception& e) {
+            ShowException(e);
+        } catch (...) {
+            ShowException(Exception(""));
+        }
+    }
+
+    // Ends the message loop; the main window calls it when it closes.
+    void CloseMainForm();
+
+    void MessageBox(const std::string& text, const std::string& caption) override;
+    void Terminate() override;
+    std::string ExeName() override;
+
+    TPlatform& Platform() { return FPlatform; }
+    const std::vector<std::string>& Arguments() const { return FArguments; }
+
+  private:
+    int& FArgc;
+    char** FArgv;
+    std::vector<std::string> FArguments;  // after the program name
+    std::string FTitle;
+    std::unique_ptr<QApplication> FQtApp;
+    std::unique_ptr<TForm> FMainForm;
+    bool FTerminated = false;
+
+    struct TServices;
+    std::unique_ptr<TServices> FServices;
+    TPlatform FPlatform;
+};

@@ -1,0 +1,112 @@
+#include "FaceRaster.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+QColor ToQColor(TColor c) {
+    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
+
+QFont BaseFont(const TFont& font) {
+    QFont f(QString::fromStdString(font.Name));
+    f.setBold((font.Style & fsBold) != 0);
+    f.setItalic((font.Style & fsItalic) != 0);
+    f.setUnderline((font.Style & fsUnderline) != 0);
+    f.setStrikeOut((font.Style & fsStrikeOut) != 0);
+    // The faces are textures seen at an angle: plain grey-scale antialiasing, no sub-pixels.
+    f.setStyleStrategy(QFont::NoSubpixelAntialias);
+    return f;
+}
+
+int CellOf(QFont f, int pixelSize) {
+    f.setPixelSize(pixelSize);
+    const QFontMetrics m(f);
+    return m.ascent() + m.descent();
+}
+
+}  // namespace
+
+TQtFaceRaster::TQtFaceRaster() = default;
+TQtFaceRaster::~TQtFaceRaster() = default;
+
+QFont TQtFaceRaster::FontForCell(const TFont& font, int cellHeight) {
+    QFont f = BaseFont(font);
+    const int h = std::max(cellHeight, 1);
+    const int probe = CellOf(f, h);
+    int start = probe > 0 ? static_cast<int>(std::lround(double(h) * h / probe)) : h;
+    start = std::max(start, 1);
+    int best = start;
+    int bestError = std::abs(CellOf(f, start) - h);
+    for (int d = 1; d <= 3 && bestError != 0; ++d) {
+        for (int candidate : {start - d, start + d}) {
+            if (candidate < 1) {
+                continue;
+            }
+            const int error = std::abs(CellOf(f, candidate) - h);
+            if (error < bestError) {
+                best = candidate;
+                bestError = error;
+            }
+        }
+    }
+    f.setPixelSize(best);
+    return f;
+}
+
+void TQtFaceRaster::Begin(int size) {
+    if (FImage.width() != size || FImage.height() != size) {
+        FImage = QImage(size, size, QImage::Format_RGB888);
+    }
+    FPainter = std::make_unique<QPainter>(&FImage);
+    FPainter->setRenderHint(QPainter::TextAntialiasing, true);
+}
+
+void TQtFaceRaster::FillRect(int left, int top, int right, int bottom, TColor color) {
+    FPainter->fillRect(QRect(left, top, right - left, bottom - top), ToQColor(color));
+}
+
+int TQtFaceRaster::SetFont(const TFont& font, int cellHeight) {
+    const auto key = std::make_tuple(font.Name, int(font.Style), cellHeight);
+    auto it = FFontCache.find(key);
+    if (it == FFontCache.end()) {
+        QFont f = FontForCell(font, cellHeight);
+        const int ascent = QFontMetrics(f).ascent();
+        it = FFontCache.emplace(key, std::make_pair(f, ascent)).first;
+    }
+    FFont = it->second.first;
+    FAscent = it->second.second;
+    FPainter->setFont(FFont);
+    // The font reports back the height it was given.
+    return cellHeight;
+}
+
+void TQtFaceRaster::TextOut(int x, int y, const std::string& text, TColor color, TTextAlign align) {
+    if (text.empty()) {
+        return;
+    }
+    const QString s = QString::fromStdString(text);
+    const int width = QFontMetrics(FFont).horizontalAdvance(s);
+    const int left = align == TTextAlign::Right ? x - width : x - width / 2;
+    FPainter->setPen(ToQColor(color));
+    // Integer positions at the baseline; drawText into a rectangle would place glyphs by
+    // fractional advances.
+    FPainter->drawText(QPoint(left, y + FAscent), s);
+}
+
+void TQtFaceRaster::CopyBottomUp(std::uint8_t* pixels) {
+    FPainter->end();
+    const int size = FImage.height();
+    const std::size_t row = static_cast<std::size_t>(FImage.width()) * 3;
+    for (int i = 0; i < size; ++i) {
+        std::memcpy(pixels + row * i, FImage.constScanLine(size - 1 - i), row);
+    }
+}
+
+void TQtFaceRaster::End() {
+    FPainter.reset();
+}

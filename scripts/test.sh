@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds every configuration and runs every test: the unit and raster
+# tests, and, on a private Xvfb, the window, GL and end-to-end tests; then the same under
+# AddressSanitizer and UndefinedBehaviorSanitizer, and a bounded run of the fuzzer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh
+
+echo "== format"
+git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
+
+echo "== build"
+cmake --preset default >/dev/null
+cmake --build --preset default
+cmake --preset asan >/dev/null
+cmake --build --preset asan
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz
+
+# Leaks inside the system's GL, font and toolkit libraries are theirs, not ours.
+export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+
+echo "== tests"
+bash scripts/xvfb.sh ctest --preset default
+echo "== tests under ASan and UBSan"
+bash scripts/xvfb.sh ctest --preset asan
+echo "== fuzzer"
+ctest --preset fuzz

@@ -1,0 +1,176 @@
+#pragma once
+
+// Fakes for the platform under the clock: they record what the core asks of them.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "clock/Platform.h"
+
+// A time of day that moves only when a test sets it.
+class TFakeClock final : public IClock {
+  public:
+    TTimeOfDay Time;
+    void Set(int h, int m, int s) { Time = {h, m, s, 0}; }
+    TTimeOfDay Now() override { return Time; }
+};
+
+// Records every GL call as a line of text with its arguments, and the quads drawn.
+class TRecordingGL final : public IGL {
+  public:
+    struct TVertex {
+        double Nx, Ny, Nz, S, T, X, Y, Z;
+    };
+    struct TQuad {
+        double TranslateY = 0;
+        std::vector<TVertex> Vertices;
+        const void* Pixels = nullptr;  // the face uploaded for this quad
+        std::uint32_t Texture = 0;
+    };
+
+    std::vector<std::string> Calls;
+    std::vector<TQuad> Quads;
+    std::uint32_t NextTexture = 1;
+    std::vector<std::uint32_t> LiveTextures;
+
+    void Reset() {
+        Calls.clear();
+        Quads.clear();
+    }
+    // Calls whose text starts with the prefix.
+    int Count(const std::string& prefix) const;
+
+    void Clear(std::uint32_t mask) override;
+    void ClearColor(float r, float g, float b, float a) override;
+    void Viewport(int x, int y, int w, int h) override;
+    void MatrixMode(std::uint32_t mode) override;
+    void LoadIdentity() override;
+    void Frustum(double l, double r, double b, double t, double n, double f) override;
+    void LookAt(double ex, double ey, double ez, double cx, double cy, double cz, double ux,
+                double uy, double uz) override;
+    void Enable(std::uint32_t cap) override;
+    void Disable(std::uint32_t cap) override;
+    std::uint32_t GenTexture() override;
+    void DeleteTexture(std::uint32_t name) override;
+    void BindTexture(std::uint32_t target, std::uint32_t name) override;
+    void TexImage2D(std::uint32_t target, int level, int internalFormat, int width, int height,
+                    int border, std::uint32_t format, std::uint32_t type,
+                    const void* pixels) override;
+    void TexParameteri(std::uint32_t target, std::uint32_t name, int value) override;
+    void TexEnvf(std::uint32_t target, std::uint32_t name, float value) override;
+    void PushMatrix() override;
+    void PopMatrix() override;
+    void Translated(double x, double y, double z) override;
+    void Color3d(double r, double g, double b) override;
+    void Begin(std::uint32_t mode) override;
+    void End() override;
+    void Normal3d(double x, double y, double z) override;
+    void TexCoord2d(double s, double t) override;
+    void Vertex3d(double x, double y, double z) override;
+
+  private:
+    double FTranslateY = 0;
+    double FNormal[3] = {0, 0, 0};
+    double FTex[2] = {0, 0};
+    const void* FLastPixels = nullptr;
+    bool FInQuad = false;
+};
+
+// Paints nothing; records each face as the text it would show, and writes a marker into the
+// pixels so tests can tell faces apart.
+class TRecordingRaster final : public IFaceRaster {
+  public:
+    struct TPaint {
+        TColor Frame = 0, Back = 0, TextColor = 0;
+        std::string Caption, Digits;
+        std::string FontName;
+        int CaptionX = 0, CaptionY = 0, DigitsX = 0, DigitsY = 0;
+        int CaptionHeight = 0, DigitsHeight = 0;
+    };
+    std::vector<TPaint> Paints;
+    std::vector<std::string> Calls;
+
+    void Begin(int size) override;
+    void FillRect(int left, int top, int right, int bottom, TColor color) override;
+    int SetFont(const TFont& font, int cellHeight) override;
+    void TextOut(int x, int y, const std::string& text, TColor color, TTextAlign align) override;
+    void CopyBottomUp(std::uint8_t* pixels) override;
+    void End() override;
+
+  private:
+    TPaint FCurrent;
+    int FHeight = 0;
+    int FFills = 0;
+};
+
+// A panel whose set-up steps succeed or fail as the test says.
+class TFakePanel final : public TPanel {
+  public:
+    int Width = 800, Height = 600;
+    bool FormatOk = true, DescribeOk = true;
+    TPixelFormat Format{8, 8, 8, 24, true};
+    std::vector<std::string> Calls;
+
+    int ClientWidth() const override { return Width; }
+    int ClientHeight() const override { return Height; }
+    bool SetPixelFormat() override;
+    bool DescribePixelFormat(TPixelFormat& format) override;
+    void CreateContext() override;
+    void SwapBuffers() override;
+    void DeleteContext() override;
+};
+
+class TFakeApplication final : public IApplication {
+  public:
+    struct TBox {
+        std::string Text, Caption;
+    };
+    std::vector<TBox> Boxes;
+    int Terminates = 0;
+    std::string Exe = "/opt/tumbra/Tumbra.scr";
+    // Runs inside MessageBox, as a modal loop would dispatch ticks.
+    std::function<void()> DuringBox;
+
+    void MessageBox(const std::string& text, const std::string& caption) override;
+    void Terminate() override { ++Terminates; }
+    std::string ExeName() override { return Exe; }
+};
+
+class TFakeKeyStore final : public IKeyStore {
+  public:
+    std::map<std::string, std::string> Values;  // "group|key" -> text
+    std::string ReadString(const std::string& group, const std::string& key) override;
+};
+
+// Files held in memory.
+class TFakeFileSystem final : public IFileSystem {
+  public:
+    std::map<std::string, std::vector<std::uint8_t>> Files;
+    std::map<std::string, std::string> Locked;  // path -> reason an open fails
+    bool FileExists(const std::string& path) override { return Files.count(path) != 0; }
+    std::vector<std::uint8_t> ReadFile(const std::string& path) override;
+    void WriteFileStart(const std::string& path, const std::vector<std::uint8_t>& data) override;
+};
+
+// All fakes wired into one platform.
+struct TFakePlatform {
+    TFakeClock Clock;
+    TRecordingGL GL;
+    TRecordingRaster Raster;
+    TFakeApplication App;
+    TFakeKeyStore Keys;
+    TFakeFileSystem Files;
+    TPlatform Platform;
+
+    TFakePlatform() {
+        Platform.Clock = &Clock;
+        Platform.GL = &GL;
+        Platform.Raster = &Raster;
+        Platform.App = &App;
+        Platform.Keys = &Keys;
+        Platform.Files = &Files;
+    }
+};
