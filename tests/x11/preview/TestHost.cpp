@@ -5,6 +5,10 @@
 //   resize <W> <H>    resizes the host window
 //   destroy           destroys the host window
 //   pixmap            makes a pixmap and prints "pixmap <id>"
+//   colors            prints "colors <distinct> background <count>" for what the window
+//                     shows,
+//                     the windows inside it included
+// With "--colors ID" it only prints that line for the window ID and ends.
 // Each command answers with one line. End of input ends the program.
 
 #include <xcb/xcb.h>
@@ -16,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -24,7 +29,7 @@ namespace {
 xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
     auto* reply = xcb_intern_atom_reply(
         c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : XCB_ATOM_NONE;
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
     std::free(reply);
     return atom;
 }
@@ -41,9 +46,50 @@ void SendDeleteWindow(xcb_connection_t* c, xcb_window_t to, uint32_t eventMask) 
     xcb_flush(c);
 }
 
+// The host's own background: a colour the clock never shows.
+constexpr uint32_t kBackground = 0xFF00FF;
+
+// Counts the distinct colours the window shows and how many of its pixels are the host's
+// background.
+std::string Colors(xcb_connection_t* c, xcb_window_t window) {
+    auto* geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
+    if (geometry == nullptr) {
+        return "colors 0 background 0";
+    }
+    auto* image = xcb_get_image_reply(c,
+                                      xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0,
+                                                    geometry->width, geometry->height, ~0u),
+                                      nullptr);
+    std::free(geometry);
+    std::set<uint32_t> colors;
+    long background = 0;
+    if (image != nullptr) {
+        // 24- and 32-bit depths come as 32 bits a pixel.
+        const auto* pixels = reinterpret_cast<const uint32_t*>(xcb_get_image_data(image));
+        const int count = xcb_get_image_data_length(image) / 4;
+        for (int i = 0; i < count; ++i) {
+            const uint32_t rgb = pixels[i] & 0xFFFFFFu;
+            colors.insert(rgb);
+            background += rgb == kBackground ? 1 : 0;
+        }
+        std::free(image);
+    }
+    return "colors " + std::to_string(colors.size()) + " background " + std::to_string(background);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--colors") {
+        xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(c)) {
+            return 1;
+        }
+        std::cout << Colors(c, static_cast<xcb_window_t>(std::strtoul(argv[2], nullptr, 0)))
+                  << std::endl;
+        xcb_disconnect(c);
+        return 0;
+    }
     if (argc < 3) {
         std::fprintf(stderr, "usage: %s WIDTH HEIGHT [BORDER]\n", argv[0]);
         return 2;
@@ -59,7 +105,7 @@ int main(int argc, char** argv) {
     }
     xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
     const xcb_window_t window = xcb_generate_id(c);
-    const uint32_t values[] = {screen->white_pixel, screen->black_pixel};
+    const uint32_t values[] = {kBackground, screen->black_pixel};
     xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 100, 100, width, height,
                       border, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
                       XCB_CW_BACK_PIXEL | XCB_CW_BORDER_PIXEL, values);
@@ -122,6 +168,8 @@ int main(int argc, char** argv) {
             xcb_create_pixmap(c, screen->root_depth, pixmap, window, 16, 16);
             std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
             std::cout << "pixmap " << pixmap << std::endl;
+        } else if (command == "colors") {
+            std::cout << Colors(c, window) << std::endl;
         } else {
             std::cout << "unknown command" << std::endl;
         }
