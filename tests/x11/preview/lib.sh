@@ -105,3 +105,17 @@ expect_no_orphans() {
     [ -z "$left" ] || fail "$1: processes left: $(ps -o pid=,args= -p "$left" | tr '\n' ';')"
     return 0
 }
+
+# install_tumbra: installs the build into a fresh prefix; PREFIX is its path, removed at exit.
+install_tumbra() {
+    PREFIX=$(mktemp -d /tmp/tumbra-install.XXXXXX)
+    trap 'rm -rf "$PREFIX"' EXIT
+    cmake --install "$TUMBRA_BUILD_DIR" --prefix "$PREFIX" >/dev/null ||
+        { echo "cmake --install failed" >&2; exit 1; }
+    LAUNCHER=$PREFIX/libexec/xscreensaver/tumbra
+}
+
+# The arguments a process runs with, one a line, after its program name.
+arguments_of() { tr '\0' '\n' <"/proc/$1/cmdline" 2>/dev/null | tail -n +2; }
+# runs_program PID: the process has become Tumbra.scr.
+runs_program() { [ "$(cat "/proc/$1/comm" 2>/dev/null)" = Tumbra.scr ]; }
