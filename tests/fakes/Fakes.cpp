@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "clock/Exception.h"
+#include "clock/SettingsFile.h"
 
 namespace {
 
@@ -197,7 +198,27 @@ std::string TFakeKeyStore::ReadString(const std::string& group, const std::strin
     return it == Values.end() ? std::string() : it->second;
 }
 
-std::vector<std::uint8_t> TFakeFileSystem::ReadFile(const std::string& path) {
+namespace {
+
+// A copy of a file's bytes, open for reading.
+class TFakeInputFile final : public IInputFile {
+  public:
+    explicit TFakeInputFile(std::vector<std::uint8_t> bytes)
+        : FBytes(std::move(bytes)), FFile(FBytes) {}
+    std::uint64_t Remaining() override { return FFile.Remaining(); }
+    std::size_t Read(std::uint8_t* buffer, std::size_t count) override {
+        return FFile.Read(buffer, count);
+    }
+
+  private:
+    std::vector<std::uint8_t> FBytes;
+    TMemoryFile FFile;
+};
+
+}  // namespace
+
+std::unique_ptr<IInputFile> TFakeFileSystem::OpenRead(const std::string& path) {
+    Reads.push_back(path);
     if (const auto it = Locked.find(path); it != Locked.end()) {
         throw Exception("Cannot open file \"" + path + "\". " + it->second);
     }
@@ -205,11 +226,12 @@ std::vector<std::uint8_t> TFakeFileSystem::ReadFile(const std::string& path) {
     if (it == Files.end()) {
         throw Exception("Cannot open file \"" + path + "\". No such file or directory");
     }
-    return it->second;
+    return std::make_unique<TFakeInputFile>(it->second);
 }
 
 void TFakeFileSystem::WriteFileStart(const std::string& path,
                                      const std::vector<std::uint8_t>& data) {
+    Writes.push_back(path);
     if (const auto it = Locked.find(path); it != Locked.end()) {
         throw Exception("Cannot open file \"" + path + "\". " + it->second);
     }

@@ -145,13 +145,15 @@ class TFakeKeyStore final : public IKeyStore {
     std::string ReadString(const std::string& group, const std::string& key) override;
 };
 
-// Files held in memory.
+// Files held in memory. An open for reading takes a copy of the file's bytes.
 class TFakeFileSystem final : public IFileSystem {
   public:
     std::map<std::string, std::vector<std::uint8_t>> Files;
     std::map<std::string, std::string> Locked;  // path -> reason an open fails
+    std::vector<std::string> Reads, Writes;     // paths opened, in order
+
     bool FileExists(const std::string& path) override { return Files.count(path) != 0; }
-    std::vector<std::uint8_t> ReadFile(const std::string& path) override;
+    std::unique_ptr<IInputFile> OpenRead(const std::string& path) override;
     void WriteFileStart(const std::string& path, const std::vector<std::uint8_t>& data) override;
 };
 
