@@ -108,10 +108,8 @@ TEST(ExceptionBox, HandlerExceptionsAreShownAndAnythingElseAsAnEmptyMessage) {
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.Thrown);
         TBoxWatcher watcher;
-        bool returned = false;
+        // Guard returns normally once the box is closed: the message loop goes on.
         TestApplication->Guard(c.Handler);
-        returned = true;
-        EXPECT_TRUE(returned);
         ExpectExceptionBox(watcher.Seen, c.Shown);
     }
     // A handler that throws nothing shows nothing.
