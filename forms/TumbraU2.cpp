@@ -45,6 +45,8 @@ TForm2::TForm2(TApplication& app) : FApp(app) {
 TForm2::~TForm2() {
     Timer1->stop();
     FApp.Guard([this] { FormDestroy(); });
+    // The window goes before the host's stand-in, whose child it is.
+    Panel1.reset();
     FHost.reset();
 }
 

@@ -88,7 +88,8 @@ bool THostWindow::Watch() {
 
 void THostWindow::Embed(QWindow& window) {
     FChild = static_cast<std::uint32_t>(window.winId());
-    window.setParent(QWindow::fromWinId(FId));
+    FForeign.reset(QWindow::fromWinId(FId));
+    window.setParent(FForeign.get());
     window.setPosition(0, 0);
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 class QWindow;
 
@@ -38,12 +39,14 @@ class THostWindow final : public QAbstractNativeEventFilter {
     // Starts watching the host: its resizes and its destruction. False when it has gone.
     bool Watch();
     // Makes the window a child of the host at its top-left corner and watches that window too.
+    // The window must be destroyed before this object, which owns Qt's stand-in for the host.
     void Embed(QWindow& window);
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
   private:
     std::uint32_t FId;
+    std::unique_ptr<QWindow> FForeign;
     std::uint32_t FChild = 0;
     std::uint32_t FProtocols = 0;
     std::uint32_t FDeleteWindow = 0;
