@@ -11,6 +11,7 @@ packages=(
   # tests
   googletest libgtest-dev xvfb xauth libgl1-mesa-dri mesa-utils xdotool x11-utils x11-xserver-utils
   suckless-tools faketime libfaketime fonts-dejavu-core fonts-liberation2 procps
+  libxcb-xfixes0-dev
   # benchmarks
   libbenchmark-dev valgrind
 )

@@ -1,18 +1,59 @@
 // Saves what the X screen shows, and prints the colour at given points: a screenshot for the
-// end-to-end tests and for looking at the clock by hand.
+// end-to-end tests and for looking at the clock by hand. With --cursor it prints instead whether
+// the pointer's present cursor shows any pixel ("cursor visible") or none ("cursor blank").
 // Usage: tumbra_grab FILE.png [X,Y ...]
+//        tumbra_grab --cursor
 
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
 
+#include <xcb/xcb.h>
+#include <xcb/xfixes.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+int PrintCursor() {
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(connection)) {
+        std::fprintf(stderr, "no X display\n");
+        return 1;
+    }
+    std::free(xcb_xfixes_query_version_reply(connection, xcb_xfixes_query_version(connection, 4, 0),
+                                             nullptr));
+    xcb_xfixes_get_cursor_image_reply_t* image = xcb_xfixes_get_cursor_image_reply(
+        connection, xcb_xfixes_get_cursor_image(connection), nullptr);
+    if (image == nullptr) {
+        std::fprintf(stderr, "cannot read the cursor\n");
+        xcb_disconnect(connection);
+        return 1;
+    }
+    const std::uint32_t* pixels = xcb_xfixes_get_cursor_image_cursor_image(image);
+    const int count = xcb_xfixes_get_cursor_image_cursor_image_length(image);
+    bool visible = false;
+    for (int i = 0; i < count; ++i) {
+        visible = visible || (pixels[i] >> 24) != 0;
+    }
+    std::printf("cursor %s\n", visible ? "visible" : "blank");
+    std::free(image);
+    xcb_disconnect(connection);
+    return 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) {
         std::fprintf(stderr, "usage: %s FILE.png [X,Y ...]\n", argv[0]);
         return 2;
+    }
+    if (std::strcmp(argv[1], "--cursor") == 0) {
+        return PrintCursor();
     }
     QGuiApplication app(argc, argv);
     QScreen* screen = QGuiApplication::primaryScreen();
