@@ -34,11 +34,14 @@ fail() {
 # condition holds.
 limit=${TUMBRA_TEST_LIMIT:-30}
 
+faketime=$(ls /usr/lib/*/faketime/libfaketime.so.1 2>/dev/null | head -1)
+[ -n "$faketime" ] || fail "libfaketime is not installed (scripts/install-deps.sh installs it)"
+
 # Starts the saver with a fixed time of day and no user settings.
 start_saver() {
   XDG_CONFIG_HOME="$work/config" \
     FAKETIME="@2026-03-04 10:37:20" FAKETIME_DONT_FAKE_MONOTONIC=1 \
-    LD_PRELOAD="/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1${LD_PRELOAD:+:$LD_PRELOAD}" \
+    LD_PRELOAD="${TUMBRA_PROGRAM_PRELOAD:+$TUMBRA_PROGRAM_PRELOAD:}$faketime${LD_PRELOAD:+:$LD_PRELOAD}" \
     ASAN_OPTIONS="${ASAN_OPTIONS:-}${ASAN_OPTIONS:+:}verify_asan_link_order=0" \
     "$program" /s "$@" >"$work/out" 2>&1 &
   pid=$!
