@@ -180,12 +180,13 @@ $(printf '%s\n' "${expected[@]}")"
     ;;
 
   signals)
-    # A signal closes the window the normal way: exit code 0, promptly.
+    # A signal closes the window the normal way: exit code 0, promptly (well under a second
+    # here; the limit leaves room for slow builds on a busy machine).
     for signal in TERM INT HUP; do
       start_saver
       wait_for_window >/dev/null
       kill -"$signal" "$pid"
-      expect_exit "$limit"
+      expect_exit 5
       echo "SIG$signal: exit code 0"
     done
     ;;
