@@ -41,9 +41,6 @@ TForm1::TForm1(TApplication& app) : FApp(app) {
     QObject::connect(Timer1.get(), &QTimer::timeout, Timer1.get(),
                      [this] { FApp.Guard([this] { Timer1Timer(); }); });
 
-    // Hosts and users end a saver with a signal; it closes the window like a key press would.
-    FSignals = std::make_unique<TTerminationSignals>([this] { Close(); });
-
     FApp.Guard([this] { FormCreate(); });
     Timer1->start();
 }

@@ -6,7 +6,6 @@
 #include "platform/Application.h"
 #include "platform/GLWindowPanel.h"
 #include "platform/ScreenSaverFlag.h"
-#include "platform/TerminationSignals.h"
 
 class QTimer;
 
@@ -22,7 +21,7 @@ class TForm1 final : public TForm {
 
     void Show() override;
     // Ends the program's message loop; the window goes when the application shuts down.
-    void Close();
+    void Close() override;
 
     // The form's components. Panel1 is the window itself: the clock fills it.
     std::unique_ptr<QTimer> Timer1;
@@ -43,5 +42,4 @@ class TForm1 final : public TForm {
     TApplication& FApp;
     std::unique_ptr<TTumbra> FClock;  // null when it could not be made
     TScreenSaverFlag FScreenSaver;
-    std::unique_ptr<TTerminationSignals> FSignals;
 };

@@ -35,9 +35,6 @@ TForm2::TForm2(TApplication& app) : FApp(app) {
     QObject::connect(Timer1.get(), &QTimer::timeout, Timer1.get(),
                      [this] { FApp.Guard([this] { Timer1Timer(); }); });
 
-    // Hosts end a saver with a signal; it closes the window like the host's close request.
-    FSignals = std::make_unique<TTerminationSignals>([this] { Close(); });
-
     FApp.Guard([this] { FormCreate(); });
     Timer1->start();
 }

@@ -6,7 +6,6 @@
 #include "platform/Application.h"
 #include "platform/GLWindowPanel.h"
 #include "platform/HostWindow.h"
-#include "platform/TerminationSignals.h"
 
 class QTimer;
 
@@ -25,7 +24,7 @@ class TForm2 final : public TForm {
 
     void Show() override;
     // Ends the program's message loop; the window goes when the application shuts down.
-    void Close();
+    void Close() override;
 
     // The form's components. Panel1 is the window itself: the clock fills it.
     std::unique_ptr<QTimer> Timer1;
@@ -44,5 +43,4 @@ class TForm2 final : public TForm {
     TApplication& FApp;
     std::unique_ptr<TTumbra> FClock;     // null when it could not be made
     std::unique_ptr<THostWindow> FHost;  // null while the form is a window of its own
-    std::unique_ptr<TTerminationSignals> FSignals;
 };

@@ -5,6 +5,7 @@
 #include <QWindow>
 
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include "KeyStore.h"
 #include "LocalClock.h"
 #include "RealGL.h"
+#include "TerminationSignals.h"
 
 namespace {
 
@@ -49,7 +51,10 @@ struct TApplication::TServices {
 };
 
 TApplication::TApplication(int& argc, char** argv)
-    : FArgc(argc), FArgv(argv), FServices(std::make_unique<TServices>()) {
+    : FArgc(argc),
+      FArgv(argv),
+      FSignals(std::make_unique<TTerminationSignals>()),
+      FServices(std::make_unique<TServices>()) {
     for (int i = 1; i < argc; ++i) {
         FArguments.emplace_back(argv[i]);
     }
@@ -65,7 +70,11 @@ TApplication::~TApplication() {
     // The window goes first: its destroy handler tears the engine down while the toolkit and
     // the GL context still exist.
     FMainForm.reset();
+    // The notifier goes before the toolkit; the handlers stay until the end, so that a late
+    // signal cannot cut the teardown short.
+    FSignals->StopWatching();
     FQtApp.reset();
+    FSignals.reset();
 }
 
 void TApplication::Initialize() {
@@ -78,9 +87,30 @@ void TApplication::Initialize() {
     if (wantsX11 && (display == nullptr || *display == '\0')) {
         throw Exception("Cannot open a window: no X display is set (DISPLAY is empty)");
     }
+    if (wantsX11) {
+        // Qt's X11 plugin aborts the process when it cannot connect; ask the server first.
+        xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+        const bool reached = xcb_connection_has_error(connection) == 0;
+        xcb_disconnect(connection);
+        if (!reached) {
+            throw Exception(
+                std::string("Cannot open a window: cannot connect to the X display \"") + display +
+                "\"");
+        }
+    }
     FQtApp = std::make_unique<QApplication>(FArgc, FArgv);
     // The main window decides when the program ends.
     FQtApp->setQuitOnLastWindowClosed(false);
+    FSignals->Watch([this] { CloseOnSignal(); });
+}
+
+void TApplication::CloseOnSignal() {
+    if (FMainForm) {
+        FMainForm->Close();
+    }
+    // Before the main window exists (a box shown while it is made) this ends the start-up; after
+    // it, it makes sure the loop ends even if the window's close was already under way.
+    Terminate();
 }
 
 void TApplication::Run() {

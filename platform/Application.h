@@ -9,12 +9,16 @@
 #include "clock/Platform.h"
 
 class QApplication;
+class TTerminationSignals;
 
-// What the application object needs of a window: to show it, once, as its main window.
+// What the application object needs of a window: to show it, once, as its main window, and to
+// close it, which ends the program's message loop.
 class TForm {
   public:
     virtual ~TForm() = default;
     virtual void Show() = 0;
+    // The window's own closing steps; the application ends the loop after them in any case.
+    virtual void Close() {}
 };
 
 // The application object: owns the toolkit, the one main window and the platform services the
@@ -26,7 +30,8 @@ class TApplication final : public IApplication {
     TApplication(const TApplication&) = delete;
     TApplication& operator=(const TApplication&) = delete;
 
-    // Starts the toolkit. Throws Exception when there is no display to show windows on.
+    // Starts the toolkit. Throws Exception when there is no display to show windows on, or
+    // none that can be reached.
     void Initialize();
     void SetTitle(const std::string& title) { FTitle = title; }
     const std::string& Title() const { return FTitle; }
@@ -63,6 +68,8 @@ class TApplication final : public IApplication {
 
     void MessageBox(const std::string& text, const std::string& caption) override;
     void Terminate() override;
+    // A termination signal arrived: the main window closes the normal way.
+    void CloseOnSignal();
     std::string ExeName() override;
 
     TPlatform& Platform() { return FPlatform; }
@@ -76,6 +83,8 @@ class TApplication final : public IApplication {
     std::unique_ptr<QApplication> FQtApp;
     std::unique_ptr<TForm> FMainForm;
     bool FTerminated = false;
+    // SIGTERM, SIGINT and SIGHUP close the main window, or end the start-up before it exists.
+    std::unique_ptr<TTerminationSignals> FSignals;
 
     struct TServices;
     std::unique_ptr<TServices> FServices;

@@ -17,17 +17,13 @@ int Pipe[2] = {-1, -1};
 
 }  // namespace
 
-TTerminationSignals::TTerminationSignals(std::function<void()> onSignal)
-    : FOnSignal(std::move(onSignal)) {
+TTerminationSignals::TTerminationSignals() {
     if (Pipe[0] != -1) {
         throw std::logic_error("signals are already routed");
     }
     if (pipe2(Pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
         throw std::runtime_error("cannot create the signal pipe");
     }
-    FNotifier = std::make_unique<QSocketNotifier>(Pipe[0], QSocketNotifier::Read);
-    connect(FNotifier.get(), &QSocketNotifier::activated, this, &TTerminationSignals::Drain);
-
     struct sigaction action = {};
     action.sa_handler = &TTerminationSignals::Handler;
     sigemptyset(&action.sa_mask);
@@ -45,6 +41,20 @@ TTerminationSignals::~TTerminationSignals() {
     close(Pipe[0]);
     close(Pipe[1]);
     Pipe[0] = Pipe[1] = -1;
+}
+
+void TTerminationSignals::Watch(std::function<void()> onSignal) {
+    FOnSignal = std::move(onSignal);
+    if (!FNotifier) {
+        // A byte already in the pipe makes the notifier fire as soon as the loop runs.
+        FNotifier = std::make_unique<QSocketNotifier>(Pipe[0], QSocketNotifier::Read);
+        connect(FNotifier.get(), &QSocketNotifier::activated, this, &TTerminationSignals::Drain);
+    }
+}
+
+void TTerminationSignals::StopWatching() {
+    FNotifier.reset();
+    FOnSignal = nullptr;
 }
 
 void TTerminationSignals::Handler(int) {

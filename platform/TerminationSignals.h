@@ -8,18 +8,26 @@
 
 class QSocketNotifier;
 
-// Turns SIGTERM, SIGINT and SIGHUP into a call on the main thread, so that a window closes
-// through its normal path (engine torn down, screen-saver flag released) when a host or a user
-// ends the program. The signal handler only writes a byte to a pipe; the main loop reads it.
+// Turns SIGTERM, SIGINT and SIGHUP into a call on the main thread, so that the main window
+// closes through its normal path (engine torn down, screen-saver flag released) when a host or a
+// user ends the program. The signal handler only writes a byte to a pipe; the main loop reads it.
+// The handlers are installed at construction, before the toolkit exists, so that a signal during
+// start-up is kept and acted on once the loop runs instead of killing the process half-made.
 // One instance at a time; the previous handlers come back when it is destroyed.
 class TTerminationSignals final : public QObject {
     Q_OBJECT
 
   public:
-    explicit TTerminationSignals(std::function<void()> onSignal);
+    TTerminationSignals();
     ~TTerminationSignals() override;
     TTerminationSignals(const TTerminationSignals&) = delete;
     TTerminationSignals& operator=(const TTerminationSignals&) = delete;
+
+    // Calls onSignal from the event loop for the signals that arrive from now on and for any
+    // that came before. Needs the toolkit's event loop.
+    void Watch(std::function<void()> onSignal);
+    // Stops the calls; signals are still caught and dropped until the object goes.
+    void StopWatching();
 
   private:
     static void Handler(int signal);

@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QMessageBox>
 #include <QProcess>
 #include <QTimer>
@@ -132,31 +133,59 @@ TEST(ErrorBox, NoIconOneOkButtonAndTheCaptionGiven) {
     EXPECT_EQ(watcher.Seen.Standard, QMessageBox::StandardButtons(QMessageBox::Ok));
 }
 
-// Without a display the program cannot open any of its windows: it says so once, on the
-// terminal that started it, and ends normally.
-TEST(Program, WithoutADisplayPrintsOneMessageAndExitsWithZero) {
+// A display number with no server behind it: no socket and no lock file of a server.
+QString UnusedDisplay() {
+    for (int n = 4000; n < 5000; ++n) {
+        if (!QFile::exists(QString("/tmp/.X11-unix/X%1").arg(n)) &&
+            !QFile::exists(QString("/tmp/.X%1-lock").arg(n))) {
+            return QString(":%1").arg(n);
+        }
+    }
+    return QString();
+}
+
+// Without a display, or with one that cannot be reached, the program cannot open any of its
+// windows: it says so once, on the terminal that started it, and ends normally (Qt's X11
+// plugin would abort the process instead).
+TEST(Program, WithoutAReachableDisplayPrintsOneMessageAndExitsWithZero) {
+    const QString unused = UnusedDisplay();
+    ASSERT_FALSE(unused.isEmpty());
+    const struct {
+        QString Display;  // empty: DISPLAY unset
+        QString Says;
+    } kDisplays[] = {
+        {"", "DISPLAY"},
+        {unused, "\"" + unused + "\""},
+        {"no-such-host-or-format", "\"no-such-host-or-format\""},
+    };
     const QStringList kArguments[] = {{}, {"/s"}, {"/p", "123"}, {"/c"}};
-    for (const auto& args : kArguments) {
-        SCOPED_TRACE(args.join(' ').toStdString());
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove("DISPLAY");
-        env.remove("WAYLAND_DISPLAY");
-        env.remove("QT_QPA_PLATFORM");
-        QProcess program;
-        program.setProcessEnvironment(env);
-        program.start(QStringLiteral(TUMBRA_PROGRAM), args);
-        ASSERT_TRUE(program.waitForStarted(30000)) << TUMBRA_PROGRAM;
-        ASSERT_TRUE(program.waitForFinished(60000));
-        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(program.exitCode(), 0);
-        const QString out = QString::fromLocal8Bit(program.readAllStandardOutput());
-        const QString err = QString::fromLocal8Bit(program.readAllStandardError());
-        EXPECT_TRUE(out.isEmpty()) << out.toStdString();
-        const QStringList lines = err.split('\n', Qt::SkipEmptyParts);
-        ASSERT_EQ(lines.size(), 1) << err.toStdString();
-        // The toolkit fails before the title is set: the program's file name leads the line.
-        EXPECT_TRUE(lines[0].startsWith("Tumbra.scr: Cannot open a window")) << err.toStdString();
-        EXPECT_TRUE(lines[0].contains("DISPLAY")) << err.toStdString();
+    for (const auto& d : kDisplays) {
+        for (const auto& args : kArguments) {
+            SCOPED_TRACE(("DISPLAY=" + d.Display + " " + args.join(' ')).toStdString());
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.remove("DISPLAY");
+            env.remove("WAYLAND_DISPLAY");
+            env.remove("QT_QPA_PLATFORM");
+            if (!d.Display.isEmpty()) {
+                env.insert("DISPLAY", d.Display);
+            }
+            QProcess program;
+            program.setProcessEnvironment(env);
+            program.start(QStringLiteral(TUMBRA_PROGRAM), args);
+            ASSERT_TRUE(program.waitForStarted(30000)) << TUMBRA_PROGRAM;
+            ASSERT_TRUE(program.waitForFinished(60000));
+            EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(program.exitCode(), 0);
+            const QString out = QString::fromLocal8Bit(program.readAllStandardOutput());
+            const QString err = QString::fromLocal8Bit(program.readAllStandardError());
+            EXPECT_TRUE(out.isEmpty()) << out.toStdString();
+            const QStringList lines = err.split('\n', Qt::SkipEmptyParts);
+            ASSERT_EQ(lines.size(), 1) << err.toStdString();
+            // The toolkit fails before the title is set: the program's file name leads the line.
+            EXPECT_TRUE(lines[0].startsWith("Tumbra.scr: Cannot open a window"))
+                << err.toStdString();
+            EXPECT_TRUE(lines[0].contains(d.Says)) << err.toStdString();
+        }
     }
 }
 

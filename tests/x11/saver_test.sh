@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The full-screen clock as a user starts it ("Tumbra.scr /s"), driven with real X input.
 # Usage: saver_test.sh PROGRAM GRAB CASE
-#   CASE: screen | moves | key | click | flag | signals | setup-failure
+#   CASE: screen | moves | key | click | flag | setup-failure
+# (signals_test.sh covers the termination signals.)
 # Needs an X display (scripts/xvfb.sh gives one); exits 77 (skipped) without one.
 set -euo pipefail
 
@@ -41,7 +42,7 @@ faketime=$(ls /usr/lib/*/faketime/libfaketime.so.1 2>/dev/null | head -1)
 start_saver() {
   XDG_CONFIG_HOME="$work/config" \
     FAKETIME="@2026-03-04 10:37:20" FAKETIME_DONT_FAKE_MONOTONIC=1 \
-    LD_PRELOAD="${TUMBRA_PROGRAM_PRELOAD:+$TUMBRA_PROGRAM_PRELOAD:}$faketime${LD_PRELOAD:+:$LD_PRELOAD}" \
+    LD_PRELOAD="${TUMBRA_PRELOAD:+$TUMBRA_PRELOAD:}$faketime${LD_PRELOAD:+:$LD_PRELOAD}" \
     ASAN_OPTIONS="${ASAN_OPTIONS:-}${ASAN_OPTIONS:+:}verify_asan_link_order=0" \
     "$program" /s "$@" >"$work/out" 2>&1 &
   pid=$!
@@ -176,18 +177,6 @@ $(printf '%s\n' "${expected[@]}")"
     until [ "$(xssstate -s)" = "on" ]; do
       [ $SECONDS -lt $deadline ] || fail "the server's saver did not start after ours ended"
       sleep 0.1
-    done
-    ;;
-
-  signals)
-    # A signal closes the window the normal way: exit code 0, promptly (well under a second
-    # here; the limit leaves room for slow builds on a busy machine).
-    for signal in TERM INT HUP; do
-      start_saver
-      wait_for_window >/dev/null
-      kill -"$signal" "$pid"
-      expect_exit 5
-      echo "SIG$signal: exit code 0"
     done
     ;;
 

@@ -6,7 +6,7 @@ set -u
 EXIT_LIMIT=${EXIT_LIMIT:-5}
 WAIT_LIMIT=${WAIT_LIMIT:-30}
 
-# The sanitizer build preloads a helper into the program (see KeepModules.cpp).
+# The sanitizer build preloads a helper into the program (see tests/x11/KeepModules.cpp).
 if [ -n "${TUMBRA_PRELOAD:-}" ]; then
     export LD_PRELOAD="$TUMBRA_PRELOAD${LD_PRELOAD:+:$LD_PRELOAD}"
     export ASAN_OPTIONS="${ASAN_OPTIONS:-}${ASAN_OPTIONS:+:}verify_asan_link_order=0"

@@ -1,0 +1,188 @@
+#!/usr/bin/env bash
+# The full-screen clock started on damaged, odd or unreadable settings files: it starts with
+# what the file holds in full and the defaults for the rest, or shows one error message and then
+# runs without a clock; it never crashes, ends with exit code 0 on a key, and the sanitizer
+# build reports nothing. What was loaded is read off the screen: the seconds flag decides between
+# two and three drums, and the frame and panel colours show as they are.
+# Needs DISPLAY, TUMBRA_SCR and TUMBRA_GRAB; exits 77 without a display.
+if [ -z "${DISPLAY:-}" ] || ! xdpyinfo >/dev/null 2>&1; then
+    echo "No X display: run under scripts/xvfb.sh." >&2
+    exit 77
+fi
+. "$(dirname "$0")/preview/lib.sh"
+
+work=$(mktemp -d /tmp/tumbra-bad-settings.XXXXXX)
+chmod 0755 "$work"
+locker=""
+cleanup() {
+    [ -n "$locker" ] && kill "$locker" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+faketime=$(ls /usr/lib/*/faketime/libfaketime.so.1 2>/dev/null | head -1)
+[ -n "$faketime" ] || { echo "libfaketime is not installed" >&2; exit 1; }
+
+# A copy of the program in a folder of its own, so that the file beside it is ours to break.
+# Its libraries and the preloaded helper are copied too, readable by the unprivileged user.
+mkdir -m 0755 "$work/bin" "$work/lib"
+cp "$TUMBRA_SCR" "$work/bin/Tumbra.scr"
+preload=""
+if [ -n "${TUMBRA_PRELOAD:-}" ]; then
+    cp "$TUMBRA_PRELOAD" "$work/lib/"
+    preload="$work/lib/$(basename "$TUMBRA_PRELOAD"):"
+    export LD_PRELOAD=${LD_PRELOAD#"$TUMBRA_PRELOAD"}
+    LD_PRELOAD=${LD_PRELOAD#:}
+fi
+chmod -R a+rX "$work/bin" "$work/lib"
+beside=$work/bin/Tumbra.ini
+mkdir -p "$work/config/tumbra"
+
+# Four bytes, little-endian.
+le32() {
+    printf "$(printf '\\x%02x\\x%02x\\x%02x\\x%02x' $(($1 & 255)) $(($1 >> 8 & 255)) \
+        $(($1 >> 16 & 255)) $(($1 >> 24 & 255)))"
+}
+# A record with every field away from its default: 24-hour and seconds on, a red panel
+# (0x0000C0), a green frame (0x00C000), blue digits, "DejaVu Serif" in bold.
+name="DejaVu Serif"
+record() { # record [N [NAME-BYTES]]
+    printf '\x01\x01'
+    le32 0xC0
+    le32 0xC000
+    le32 0xC00000
+    le32 "${1:-${#name}}"
+    printf "${2:-$name}"
+    le32 1
+}
+record >"$work/full"
+full_size=$(stat -c %s "$work/full")
+
+read -r screen_w screen_h < <(xwininfo -root | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w, h}')
+# The screen point of a point in the drums' plane (y to the right, z up), as in saver_test.sh.
+point() {
+    awk -v w="$screen_w" -v h="$screen_h" -v y="$1" -v z="$2" 'BEGIN {
+        k = (w < h ? w : h) / 10.5
+        printf "%d,%d", w / 2 + y * k, h / 2 - z * k }'
+}
+# What the screen must show: SECONDS (0 or 1), the panel and the frame colour as rrggbb. Two
+# drums stand at -2.25 and 2.25 with a black gap between; three at -4.5, 0 and 4.5. The seconds
+# drum always turns and is not looked at.
+expected_screen() {
+    local seconds=$1 back=$2 frame=$3
+    if [ "$seconds" = 1 ]; then
+        printf '%s\n' "$(point -6.35 0) $frame" "$(point -1.85 0) $frame" \
+            "$(point -1.35 2.3) $back" "$(point -2.25 0) 000000" "$(point 2.25 0) 000000"
+    else
+        printf '%s\n' "$(point -4.0 0) $frame" "$(point 4.0 0) $frame" \
+            "$(point -3.6 2.3) $back" "$(point 0 0) 000000" "$(point -6.35 0) 000000"
+    fi
+}
+screen_shows() {
+    local points=() line
+    while read -r line; do points+=("${line% *}"); done <<<"$1"
+    [ "$("$TUMBRA_GRAB" "$work/shot.png" "${points[@]}")" = "$1" ]
+}
+
+# run_case WHAT EXPECT [unprivileged]: EXPECT is "error" (one message, then no clock) or
+# "SECONDS BACK FRAME" (what the screen shows; no message).
+run_case() {
+    local what=$1 expect=$2 as_user=${3:-} pid window want
+    local -a run=()
+    if [ -n "$as_user" ] && [ "$(id -u)" -eq 0 ]; then
+        # Root reads any file whatever its mode: the program runs as nobody instead.
+        mkdir -m 0700 "$work/runtime" && chown nobody "$work/runtime"
+        run=(setpriv --reuid=nobody --regid=nogroup --clear-groups env XDG_RUNTIME_DIR="$work/runtime")
+        chmod -R a+rwX "$work/config"
+    fi
+    "${run[@]}" env XDG_CONFIG_HOME="$work/config" FAKETIME="@2026-03-04 10:37:20" \
+        FAKETIME_DONT_FAKE_MONOTONIC=1 LD_PRELOAD="$preload$faketime${LD_PRELOAD:+:$LD_PRELOAD}" \
+        "$work/bin/Tumbra.scr" /s >"$work/out" 2>&1 &
+    pid=$!
+    if [ "$expect" = error ]; then
+        if wait_until "$WAIT_LIMIT" has_error_box; then
+            xdotool windowfocus --sync "$(error_box)" key Return
+        else
+            fail "$what: no error message"
+        fi
+    fi
+    wait_until "$WAIT_LIMIT" eval '[ -n "$(xdotool search --onlyvisible --name "^Form1\$")" ]' ||
+        fail "$what: no saver window: $(cat "$work/out")"
+    if [ "$expect" != error ]; then
+        want=$(expected_screen $expect)
+        wait_until "$WAIT_LIMIT" screen_shows "$want" ||
+            fail "$what: the screen shows
+$("$TUMBRA_GRAB" "$work/shot.png" $(cut -d' ' -f1 <<<"$want"))
+expected
+$want"
+    fi
+    has_error_box && fail "$what: an error message$([ "$expect" = error ] && echo ' too many')"
+    window=$(xdotool search --onlyvisible --name '^Form1$' | head -1)
+    [ -n "$window" ] && xdotool windowfocus --sync "$window" key space
+    expect_exit "$pid" 0 "$what"
+    if grep -E 'Sanitizer|runtime error' "$work/out" >/dev/null; then
+        fail "$what: sanitizer report: $(cat "$work/out")"
+    fi
+    rm -rf "$work/runtime"
+    cases=$((cases + 1))
+}
+
+defaults="0 0f0f0f 1e1e1e"
+loaded="1 c00000 00c000"
+cases=0
+
+# Cut short: empty, then inside each field. What lies wholly before the cut is taken.
+cut_case() {
+    head -c "$1" "$work/full" >"$beside"
+    run_case "cut to $1 bytes ($2)" "$3"
+}
+cut_case 0 "empty" "$defaults"
+cut_case 1 "1 byte: the 24-hour flag only" "$defaults"
+cut_case 2 "both flags" "1 0f0f0f 1e1e1e"
+cut_case 4 "in the panel colour" "1 0f0f0f 1e1e1e"
+cut_case 8 "in the frame colour" "1 c00000 1e1e1e"
+cut_case 12 "in the digit colour" "$loaded"
+cut_case 16 "in the name length" "$loaded"
+cut_case 23 "in the face name" "$loaded"
+cut_case $((full_size - 2)) "in the style" "$loaded"
+cut_case "$full_size" "the whole record" "$loaded"
+
+record -1 >"$beside"
+run_case "negative name length" "$loaded"
+record 2147483647 >"$beside"
+run_case "name length 2^31 - 1" "$loaded"
+record 6 '\xff\xfe\xc3\x28\xed\xa0' >"$beside"
+run_case "face name of invalid UTF-8" "$loaded"
+
+rm -f "$beside"
+mkdir "$beside"
+run_case "a directory in the file's place" "$defaults"
+rmdir "$beside"
+
+# The key store names a directory: passed over for the file beside the program.
+mkdir "$work/a-directory"
+printf '[Control Panel/Desktop]\nTumbra.ini=%s\n' "$work/a-directory" >"$work/config/tumbra/registry.ini"
+cp "$work/full" "$beside"
+run_case "the key store names a directory" "$loaded"
+rm "$work/config/tumbra/registry.ini"
+
+cp "$work/full" "$beside"
+chmod 0000 "$beside"
+run_case "no read permission" error unprivileged
+chmod 0644 "$beside"
+
+# Another process holds the file open and locked, as another Tumbra would.
+(
+    exec 9<"$beside"
+    flock -x 9
+    exec sleep 600
+) &
+locker=$!
+wait_until "$WAIT_LIMIT" eval '! flock -n "$beside" true' || fail "the file was not locked"
+run_case "locked by another process" error
+kill "$locker"
+wait "$locker" 2>/dev/null
+locker=""
+
+echo "$cases cases run"
+finish
