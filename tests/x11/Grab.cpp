@@ -1,8 +1,11 @@
 // Saves what the X screen shows, and prints the colour at given points: a screenshot for the
 // end-to-end tests and for looking at the clock by hand. With --cursor it prints instead whether
 // the pointer's present cursor shows any pixel ("cursor visible") or none ("cursor blank").
+// With --watch it samples one screen point over and over, cheaply enough to see a drum's turn,
+// printing "MILLISECONDS rrggbb" for each sample.
 // Usage: tumbra_grab FILE.png [X,Y ...]
 //        tumbra_grab --cursor
+//        tumbra_grab --watch X,Y INTERVAL_MS COUNT
 
 #include <QGuiApplication>
 #include <QImage>
@@ -12,6 +15,9 @@
 #include <xcb/xcb.h>
 #include <xcb/xfixes.h>
 
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -45,6 +51,45 @@ int PrintCursor() {
     return 0;
 }
 
+int Watch(const char* point, int intervalMs, long count) {
+    int x = 0, y = 0;
+    if (std::sscanf(point, "%d,%d", &x, &y) != 2) {
+        std::fprintf(stderr, "bad point %s\n", point);
+        return 2;
+    }
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(connection)) {
+        std::fprintf(stderr, "no X display\n");
+        return 1;
+    }
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const auto start = std::chrono::steady_clock::now();
+    for (long i = 0; i < count; ++i) {
+        xcb_get_image_reply_t* image = xcb_get_image_reply(
+            connection,
+            xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, root, static_cast<int16_t>(x),
+                          static_cast<int16_t>(y), 1, 1, ~0u),
+            nullptr);
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::steady_clock::now() - start)
+                            .count();
+        if (image == nullptr || xcb_get_image_data_length(image) < 3) {
+            std::fprintf(stderr, "cannot read the screen at %d,%d\n", x, y);
+            std::free(image);
+            xcb_disconnect(connection);
+            return 1;
+        }
+        // A 24-bit screen stores blue, green, red in the low three bytes of each pixel.
+        const std::uint8_t* p = xcb_get_image_data(image);
+        std::printf("%lld %02x%02x%02x\n", static_cast<long long>(ms), p[2], p[1], p[0]);
+        std::fflush(stdout);
+        std::free(image);
+        usleep(static_cast<useconds_t>(intervalMs) * 1000);
+    }
+    xcb_disconnect(connection);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -54,6 +99,9 @@ int main(int argc, char** argv) {
     }
     if (std::strcmp(argv[1], "--cursor") == 0) {
         return PrintCursor();
+    }
+    if (std::strcmp(argv[1], "--watch") == 0 && argc == 5) {
+        return Watch(argv[2], std::atoi(argv[3]), std::atol(argv[4]));
     }
     QGuiApplication app(argc, argv);
     QScreen* screen = QGuiApplication::primaryScreen();
