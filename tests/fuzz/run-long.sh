@@ -21,6 +21,6 @@ log=$out/run-long.log
 build/fuzz/settings_fuzz -runs="$runs" -max_len=4096 -timeout=10 -rss_limit_mb=512 \
   -malloc_limit_mb=64 -print_final_stats=1 -artifact_prefix="$out/" \
   "$out/corpus" tests/fuzz/corpus >"$log" 2>&1 && rc=0 || rc=$?
-grep -E '^(#[0-9]+ +(INITED|DONE)|stat::|==[0-9]+==|SUMMARY|settings_fuzz:)' "$log" || true
+grep -E '^(#[0-9]+ +INITED|Done [0-9]+ runs|stat::|==[0-9]+==|SUMMARY|settings_fuzz:)' "$log" || true
 echo "exit code $rc after $(($(date +%s) - start)) s; full log: $log"
 exit "$rc"
