@@ -3,7 +3,9 @@
 // The few things the clock needs of the platform under it. Each has one real implementation in
 // platform/ and a fake in tests/.
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -125,17 +127,30 @@ class IKeyStore {
     virtual std::string ReadString(const std::string& group, const std::string& key) = 0;
 };
 
+// A file opened for reading, positioned at its start. It stays open, and locked against other
+// processes, until the object goes.
+class IInputFile {
+  public:
+    virtual ~IInputFile() = default;
+    // The bytes between the position and the end of the file.
+    virtual std::uint64_t Remaining() = 0;
+    // Reads up to count bytes at the position and moves past them; returns how many it delivered,
+    // fewer only at the end of the file.
+    virtual std::size_t Read(std::uint8_t* buffer, std::size_t count) = 0;
+};
+
 // File access for the settings file. Opens never create a file and never share it: an open
-// that meets another process's open of the same file fails. Errors throw Exception naming the
-// file and the reason.
+// that meets another process's open of the same file fails at once, it never waits. Errors
+// throw Exception naming the file and the reason.
 class IFileSystem {
   public:
     virtual ~IFileSystem() = default;
     // True for an existing file; false for a directory or nothing.
     virtual bool FileExists(const std::string& path) = 0;
-    // Reads the whole file, never more than it holds.
-    virtual std::vector<std::uint8_t> ReadFile(const std::string& path) = 0;
-    // Writes data over the start of an existing file; bytes after it stay as they were.
+    // Opens an existing file for reading.
+    virtual std::unique_ptr<IInputFile> OpenRead(const std::string& path) = 0;
+    // Writes data over the start of an existing file; bytes after it stay as they were. A write
+    // that fails after the open throws too.
     virtual void WriteFileStart(const std::string& path, const std::vector<std::uint8_t>& data) = 0;
 };
 

@@ -1,18 +1,30 @@
+#include "SettingsFile.h"
 #include "Tumbra.h"
 
-// The settings file is not read yet: every engine starts from the defaults.
-
 std::string TTumbra::ResolveSettingsPath() {
-    return "";
+    const std::string stored = FPlatform.Keys->ReadString(kSettingsGroup, kSettingsFileName);
+    // A stored path that names no file, or a directory, is passed over; the store is left as it
+    // is.
+    if (!stored.empty() && FPlatform.Files->FileExists(stored)) {
+        return stored;
+    }
+    return SettingsPathBeside(FPlatform.App->ExeName());
 }
 
 void TTumbra::LoadSettings() {
-    F24Hour = false;
-    FShowSeconds = false;
-    FBackColor = 0x0F0F0F;
-    FFrameColor = 0x1E1E1E;
+    TClockSettings settings;
+    // No file is not a failure: the defaults apply.
+    if (FPlatform.Files->FileExists(FFileName)) {
+        const std::unique_ptr<IInputFile> file = FPlatform.Files->OpenRead(FFileName);
+        ReadSettings(*file, settings, *FFont);
+    }
+    F24Hour = settings.F24Hour;
+    FShowSeconds = settings.ShowSeconds;
+    FBackColor = settings.BackColor;
+    FFrameColor = settings.FrameColor;
 }
 
 void TTumbra::SaveSettings() {
-    throw Exception("Saving settings is not available yet");
+    const TClockSettings settings{F24Hour, FShowSeconds, FBackColor, FFrameColor};
+    FPlatform.Files->WriteFileStart(FFileName, WriteSettings(settings, *FFont));
 }

@@ -1,11 +1,115 @@
 #include "TumbraU1.h"
 
-#include <QWidget>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
 
-TForm1::TForm1(TApplication& app) : FApp(app), FWindow(std::make_unique<QWidget>()) {}
+#include "platform/WindowHints.h"
 
-TForm1::~TForm1() = default;
+namespace {
+
+// Mouse moves seen by this process's saver window; never reset.
+std::int32_t MoveCount = 0;
+
+}  // namespace
+
+TForm1::TForm1(TApplication& app) : FApp(app) {
+    // Every move counts towards the close, so moves that arrive together must not be merged.
+    QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
+
+    Panel1 = std::make_unique<TGLWindowPanel>();
+    Panel1->setTitle("Form1");
+    Panel1->setFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    Panel1->setCursor(QCursor(Qt::BlankCursor));
+
+    Timer1 = std::make_unique<QTimer>();
+    Timer1->setInterval(40);
+    Timer1->setTimerType(Qt::PreciseTimer);
+
+    TGLWindowPanel* panel = Panel1.get();
+    QObject::connect(panel, &TGLWindowPanel::Resized, panel,
+                     [this] { FApp.Guard([this] { FormResize(); }); });
+    QObject::connect(panel, &TGLWindowPanel::KeyDown, panel,
+                     [this] { FApp.Guard([this] { FormKeyDown(); }); });
+    QObject::connect(panel, &TGLWindowPanel::MouseDown, panel,
+                     [this] { FApp.Guard([this] { Panel1MouseDown(); }); });
+    QObject::connect(panel, &TGLWindowPanel::MouseMove, panel,
+                     [this] { FApp.Guard([this] { Panel1MouseMove(); }); });
+    QObject::connect(panel, &TGLWindowPanel::CloseRequested, panel, [this] { Close(); });
+    QObject::connect(Timer1.get(), &QTimer::timeout, Timer1.get(),
+                     [this] { FApp.Guard([this] { Timer1Timer(); }); });
+
+    // Hosts and users end a saver with a signal; it closes the window like a key press would.
+    FSignals = std::make_unique<TTerminationSignals>([this] { Close(); });
+
+    FApp.Guard([this] { FormCreate(); });
+    Timer1->start();
+}
+
+TForm1::~TForm1() {
+    Timer1->stop();
+    FApp.Guard([this] { FormDestroy(); });
+}
 
 void TForm1::Show() {
-    FWindow->show();
+    // Without a window manager a full-screen request alone leaves the window at its default
+    // size, so it takes the screen's geometry first.
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen != nullptr) {
+        Panel1->setScreen(screen);
+        Panel1->setGeometry(screen->geometry());
+    }
+    KeepOffTaskBar(Panel1.get());
+    Panel1->showFullScreen();
+    Panel1->requestActivate();
+    FApp.Guard([this] { FormShow(); });
+}
+
+void TForm1::Close() {
+    FApp.CloseMainForm();
+}
+
+void TForm1::FormResize() {
+    if (FClock) {
+        FClock->Resize();
+    }
+}
+
+void TForm1::FormCreate() {
+    FScreenSaver.SetRunning(true);
+    FClock = std::make_unique<TTumbra>(Panel1.get(), FApp.Platform());
+}
+
+void TForm1::FormDestroy() {
+    FClock.reset();
+    FScreenSaver.SetRunning(false);
+}
+
+void TForm1::FormKeyDown() {
+    Close();
+}
+
+void TForm1::FormShow() {
+    // The task-bar hint was given before the window was mapped; a window manager that maps
+    // first and reads later gets the request once more.
+    KeepOffTaskBar(Panel1.get());
+}
+
+void TForm1::Timer1Timer() {
+    if (FClock) {
+        FClock->Render();
+    }
+}
+
+void TForm1::Panel1MouseDown() {
+    Close();
+}
+
+void TForm1::Panel1MouseMove() {
+    ++MoveCount;
+    if (MoveCount > 10) {
+        Close();
+    }
 }

@@ -2,18 +2,46 @@
 
 #include <memory>
 
+#include "clock/Tumbra.h"
 #include "platform/Application.h"
+#include "platform/GLWindowPanel.h"
+#include "platform/ScreenSaverFlag.h"
+#include "platform/TerminationSignals.h"
 
-class QWidget;
+class QTimer;
 
-// Placeholder until this window is built.
+// The running screen saver: a borderless window above all others over the whole primary screen,
+// without a cursor, showing the clock. The first key, the first click or the eleventh mouse move
+// closes it, and with it the program.
 class TForm1 final : public TForm {
   public:
     explicit TForm1(TApplication& app);
     ~TForm1() override;
+    TForm1(const TForm1&) = delete;
+    TForm1& operator=(const TForm1&) = delete;
+
     void Show() override;
+    // Ends the program's message loop; the window goes when the application shuts down.
+    void Close();
+
+    // The form's components. Panel1 is the window itself: the clock fills it.
+    std::unique_ptr<QTimer> Timer1;
+    std::unique_ptr<TGLWindowPanel> Panel1;
+
+    const TTumbra* Clock() const { return FClock.get(); }
 
   private:
+    void FormResize();
+    void FormCreate();
+    void FormDestroy();
+    void FormKeyDown();
+    void FormShow();
+    void Timer1Timer();
+    void Panel1MouseDown();
+    void Panel1MouseMove();
+
     TApplication& FApp;
-    std::unique_ptr<QWidget> FWindow;
+    std::unique_ptr<TTumbra> FClock;  // null when it could not be made
+    TScreenSaverFlag FScreenSaver;
+    std::unique_ptr<TTerminationSignals> FSignals;
 };

@@ -1,11 +1,124 @@
 #include "TumbraU2.h"
 
-#include <QWidget>
+#include <QTimer>
 
-TForm2::TForm2(TApplication& app) : FApp(app), FWindow(std::make_unique<QWidget>()) {}
+#include <cmath>
+#include <cstdint>
 
-TForm2::~TForm2() = default;
+#include "clock/Convert.h"
+#include "platform/WindowHints.h"
+
+namespace {
+
+// The designed client area: the window's size while it has no host.
+constexpr int kDesignedWidth = 193;
+constexpr int kDesignedHeight = 144;
+
+}  // namespace
+
+TForm2::TForm2(TApplication& app) : FApp(app) {
+    Panel1 = std::make_unique<TGLWindowPanel>();
+    Panel1->setTitle("Form2");
+    Panel1->setFlags(Qt::Window | Qt::FramelessWindowHint);
+    // A window of its own starts at the screen's top-left corner; inside a host it moves to the
+    // host's.
+    Panel1->setGeometry(0, 0, kDesignedWidth, kDesignedHeight);
+
+    Timer1 = std::make_unique<QTimer>();
+    Timer1->setInterval(40);
+    Timer1->setTimerType(Qt::PreciseTimer);
+
+    TGLWindowPanel* panel = Panel1.get();
+    QObject::connect(panel, &TGLWindowPanel::Resized, panel,
+                     [this] { FApp.Guard([this] { FormResize(); }); });
+    QObject::connect(panel, &TGLWindowPanel::CloseRequested, panel, [this] { Close(); });
+    QObject::connect(Timer1.get(), &QTimer::timeout, Timer1.get(),
+                     [this] { FApp.Guard([this] { Timer1Timer(); }); });
+
+    // Hosts end a saver with a signal; it closes the window like the host's close request.
+    FSignals = std::make_unique<TTerminationSignals>([this] { Close(); });
+
+    FApp.Guard([this] { FormCreate(); });
+    Timer1->start();
+}
+
+TForm2::~TForm2() {
+    Timer1->stop();
+    FApp.Guard([this] { FormDestroy(); });
+    // The window goes before the host's stand-in, whose child it is.
+    Panel1.reset();
+    FHost.reset();
+}
 
 void TForm2::Show() {
-    FWindow->show();
+    Panel1->show();
+    FApp.Guard([this] { FormShow(); });
+}
+
+void TForm2::Close() {
+    // No frame is drawn after the close: the host's window may already be gone.
+    Timer1->stop();
+    FApp.CloseMainForm();
+}
+
+void TForm2::FormResize() {
+    if (FClock) {
+        FClock->Resize();
+    }
+}
+
+void TForm2::FormCreate() {
+    FClock = std::make_unique<TTumbra>(Panel1.get(), FApp.Platform());
+
+    const std::vector<std::string>& args = FApp.Arguments();
+    const std::string text = args.size() > 1 ? args[1] : std::string();
+    const auto id = static_cast<std::uint32_t>(StrToInt(text));
+
+    // A number that names no window (or a pixmap) is refused like text that is no number: the
+    // reparent would fail and leave the window on its own anyway.
+    const Exception noWindow("'" + text + "' is not the id of a window");
+    int width = 0;
+    int height = 0;
+    if (!THostWindow::WindowRect(id, width, height)) {
+        throw noWindow;
+    }
+    auto host = std::make_unique<THostWindow>(id, [this](const TMessage& m) { PreviewWndProc(m); });
+    if (!host->Watch()) {
+        throw noWindow;
+    }
+    FHost = std::move(host);
+    FHost->Embed(*Panel1);
+    PreviewWndProc(TMessage{TMessage::HostResized, width, height});
+}
+
+void TForm2::FormDestroy() {
+    FClock.reset();
+}
+
+void TForm2::FormShow() {
+    if (!FHost) {
+        KeepOffTaskBar(Panel1.get());
+    }
+}
+
+void TForm2::Timer1Timer() {
+    if (FClock) {
+        FClock->Render();
+    }
+}
+
+void TForm2::PreviewWndProc(const TMessage& message) {
+    switch (message.Msg) {
+        case TMessage::CloseRequest:
+        case TMessage::HostDestroyed:
+            Close();
+            break;
+        case TMessage::HostResized: {
+            // The host measures in device pixels, Qt's window geometry in logical ones.
+            const qreal ratio = Panel1->devicePixelRatio();
+            Panel1->resize(static_cast<int>(std::lround(message.Width / ratio)),
+                           static_cast<int>(std::lround(message.Height / ratio)));
+            break;
+        }
+    }
 }

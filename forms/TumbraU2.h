@@ -2,18 +2,47 @@
 
 #include <memory>
 
+#include "clock/Tumbra.h"
 #include "platform/Application.h"
+#include "platform/GLWindowPanel.h"
+#include "platform/HostWindow.h"
+#include "platform/TerminationSignals.h"
 
-class QWidget;
+class QTimer;
 
-// Placeholder until this window is built.
+// The live preview inside another program's window, whose X11 id is the second command-line
+// argument: a child window at the host's top-left corner and of the host's whole size, which
+// follows the host's resizes. It ignores keys and the mouse and keeps the normal cursor. It
+// closes, and with it the program, on the host's close request, when the host goes away, and
+// on SIGTERM, SIGINT or SIGHUP. An id that is no number or names no window is reported; the
+// clock then runs in a small window of its own at the screen's top-left corner.
 class TForm2 final : public TForm {
   public:
     explicit TForm2(TApplication& app);
     ~TForm2() override;
+    TForm2(const TForm2&) = delete;
+    TForm2& operator=(const TForm2&) = delete;
+
     void Show() override;
+    // Ends the program's message loop; the window goes when the application shuts down.
+    void Close();
+
+    // The form's components. Panel1 is the window itself: the clock fills it.
+    std::unique_ptr<QTimer> Timer1;
+    std::unique_ptr<TGLWindowPanel> Panel1;
 
   private:
+    void FormResize();
+    void FormCreate();
+    void FormDestroy();
+    void FormShow();
+    void Timer1Timer();
+    // Every message of the host about the form's window: a close request or the host's end
+    // closes the form, a new host size resizes it.
+    void PreviewWndProc(const TMessage& message);
+
     TApplication& FApp;
-    std::unique_ptr<QWidget> FWindow;
+    std::unique_ptr<TTumbra> FClock;     // null when it could not be made
+    std::unique_ptr<THostWindow> FHost;  // null while the form is a window of its own
+    std::unique_ptr<TTerminationSignals> FSignals;
 };

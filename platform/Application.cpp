@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 #include "FaceRaster.h"
 #include "FileSystem.h"
@@ -71,8 +72,11 @@ void TApplication::Run() {
 void TApplication::ShowException(const Exception& e) {
     const QString text = QString::fromStdString(ExceptionDisplayText(e.Message()));
     if (!FQtApp) {
-        // No toolkit to show a box with: say it where the user started the program.
-        std::fprintf(stderr, "%s: %s\n", FTitle.c_str(), text.toLocal8Bit().constData());
+        // No toolkit to show a box with: say it where the user started the program. A failure
+        // to start the toolkit comes before the title is set, so the program's name stands in.
+        const std::string name =
+            FTitle.empty() ? std::filesystem::path(ExeName()).filename().string() : FTitle;
+        std::fprintf(stderr, "%s: %s\n", name.c_str(), text.toLocal8Bit().constData());
         return;
     }
     QMessageBox box(QMessageBox::Critical, QString::fromStdString(FTitle), text, QMessageBox::Ok);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "clock/Exception.h"
+#include "clock/SettingsFile.h"
 
 namespace {
 
@@ -16,6 +17,13 @@ std::string Format(const char* fmt, auto... args) {
 
 }  // namespace
 
+void TRecordingGL::Record(std::string call) {
+    if (Log != nullptr) {
+        Log->push_back("GL " + call);
+    }
+    Calls.push_back(std::move(call));
+}
+
 int TRecordingGL::Count(const std::string& prefix) const {
     return static_cast<int>(std::count_if(Calls.begin(), Calls.end(), [&](const std::string& c) {
         return c.compare(0, prefix.size(), prefix) == 0;
@@ -23,125 +31,136 @@ int TRecordingGL::Count(const std::string& prefix) const {
 }
 
 void TRecordingGL::Clear(std::uint32_t mask) {
-    Calls.push_back(Format("Clear %#x", mask));
+    Record(Format("Clear %#x", mask));
 }
 void TRecordingGL::ClearColor(float r, float g, float b, float a) {
-    Calls.push_back(Format("ClearColor %g %g %g %g", r, g, b, a));
+    Record(Format("ClearColor %g %g %g %g", r, g, b, a));
 }
 void TRecordingGL::Viewport(int x, int y, int w, int h) {
-    Calls.push_back(Format("Viewport %d %d %d %d", x, y, w, h));
+    Record(Format("Viewport %d %d %d %d", x, y, w, h));
 }
 void TRecordingGL::MatrixMode(std::uint32_t mode) {
-    Calls.push_back(Format("MatrixMode %#x", mode));
+    Record(Format("MatrixMode %#x", mode));
 }
 void TRecordingGL::LoadIdentity() {
-    Calls.push_back("LoadIdentity");
+    Record("LoadIdentity");
 }
 void TRecordingGL::Frustum(double l, double r, double b, double t, double n, double f) {
-    Calls.push_back(Format("Frustum %.6f %.6f %.6f %.6f %g %g", l, r, b, t, n, f));
+    Record(Format("Frustum %.6f %.6f %.6f %.6f %g %g", l, r, b, t, n, f));
 }
 void TRecordingGL::LookAt(double ex, double ey, double ez, double cx, double cy, double cz,
                           double ux, double uy, double uz) {
-    Calls.push_back(
-        Format("LookAt %g %g %g %g %g %g %g %g %g", ex, ey, ez, cx, cy, cz, ux, uy, uz));
+    Record(Format("LookAt %g %g %g %g %g %g %g %g %g", ex, ey, ez, cx, cy, cz, ux, uy, uz));
 }
 void TRecordingGL::Enable(std::uint32_t cap) {
-    Calls.push_back(Format("Enable %#x", cap));
+    Record(Format("Enable %#x", cap));
 }
 void TRecordingGL::Disable(std::uint32_t cap) {
-    Calls.push_back(Format("Disable %#x", cap));
+    Record(Format("Disable %#x", cap));
 }
 std::uint32_t TRecordingGL::GenTexture() {
     const std::uint32_t name = NextTexture++;
     LiveTextures.push_back(name);
-    Calls.push_back(Format("GenTexture %u", name));
+    Record(Format("GenTexture %u", name));
     return name;
 }
 void TRecordingGL::DeleteTexture(std::uint32_t name) {
     std::erase(LiveTextures, name);
-    Calls.push_back(Format("DeleteTexture %u", name));
+    Record(Format("DeleteTexture %u", name));
 }
 void TRecordingGL::BindTexture(std::uint32_t target, std::uint32_t name) {
-    Calls.push_back(Format("BindTexture %#x %u", target, name));
+    Record(Format("BindTexture %#x %u", target, name));
 }
 void TRecordingGL::TexImage2D(std::uint32_t target, int level, int internalFormat, int width,
                               int height, int border, std::uint32_t format, std::uint32_t type,
                               const void* pixels) {
     FLastPixels = pixels;
-    Calls.push_back(Format("TexImage2D %#x %d %d %d %d %d %#x %#x", target, level, internalFormat,
-                           width, height, border, format, type));
+    FLastFace = 0;
+    if (pixels != nullptr) {
+        std::memcpy(&FLastFace, pixels, sizeof FLastFace);
+    }
+    Record(Format("TexImage2D %#x %d %d %d %d %d %#x %#x", target, level, internalFormat, width,
+                  height, border, format, type));
 }
 void TRecordingGL::TexParameteri(std::uint32_t target, std::uint32_t name, int value) {
-    Calls.push_back(Format("TexParameteri %#x %#x %#x", target, name, value));
+    Record(Format("TexParameteri %#x %#x %#x", target, name, value));
 }
 void TRecordingGL::TexEnvf(std::uint32_t target, std::uint32_t name, float value) {
-    Calls.push_back(Format("TexEnvf %#x %#x %g", target, name, value));
+    Record(Format("TexEnvf %#x %#x %g", target, name, value));
 }
 void TRecordingGL::PushMatrix() {
-    Calls.push_back("PushMatrix");
+    Record("PushMatrix");
 }
 void TRecordingGL::PopMatrix() {
-    Calls.push_back("PopMatrix");
+    Record("PopMatrix");
     FTranslateY = 0;
 }
 void TRecordingGL::Translated(double x, double y, double z) {
     FTranslateY = y;
-    Calls.push_back(Format("Translated %g %g %g", x, y, z));
+    Record(Format("Translated %g %g %g", x, y, z));
 }
 void TRecordingGL::Color3d(double r, double g, double b) {
-    Calls.push_back(Format("Color3d %g %g %g", r, g, b));
+    Record(Format("Color3d %g %g %g", r, g, b));
 }
 void TRecordingGL::Begin(std::uint32_t mode) {
-    Calls.push_back(Format("Begin %#x", mode));
+    Record(Format("Begin %#x", mode));
     FInQuad = true;
     TQuad quad;
     quad.TranslateY = FTranslateY;
     quad.Pixels = FLastPixels;
+    quad.Face = FLastFace;
     quad.Texture = LiveTextures.empty() ? 0 : LiveTextures.back();
     Quads.push_back(quad);
 }
 void TRecordingGL::End() {
-    Calls.push_back("End");
+    Record("End");
     FInQuad = false;
 }
 void TRecordingGL::Normal3d(double x, double y, double z) {
     FNormal[0] = x;
     FNormal[1] = y;
     FNormal[2] = z;
-    Calls.push_back("Normal3d");
+    Record("Normal3d");
 }
 void TRecordingGL::TexCoord2d(double s, double t) {
     FTex[0] = s;
     FTex[1] = t;
-    Calls.push_back("TexCoord2d");
+    Record("TexCoord2d");
 }
 void TRecordingGL::Vertex3d(double x, double y, double z) {
-    Calls.push_back("Vertex3d");
+    Record("Vertex3d");
     if (FInQuad && !Quads.empty()) {
         Quads.back().Vertices.push_back(
             {FNormal[0], FNormal[1], FNormal[2], FTex[0], FTex[1], x, y, z});
     }
 }
 
+void TRecordingRaster::Record(std::string call) {
+    if (Log != nullptr) {
+        Log->push_back("Raster " + call);
+    }
+    Calls.push_back(std::move(call));
+}
+
 void TRecordingRaster::Begin(int size) {
-    Calls.push_back(Format("Begin %d", size));
+    Record(Format("Begin %d", size));
     FCurrent = TPaint{};
     FFills = 0;
 }
 void TRecordingRaster::FillRect(int left, int top, int right, int bottom, TColor color) {
-    Calls.push_back(Format("FillRect %d %d %d %d %#08x", left, top, right, bottom, color));
+    Record(Format("FillRect %d %d %d %d %#08x", left, top, right, bottom, color));
     (FFills++ == 0 ? FCurrent.Frame : FCurrent.Back) = color;
 }
 int TRecordingRaster::SetFont(const TFont& font, int cellHeight) {
-    Calls.push_back(Format("SetFont %d", cellHeight));
+    Record(Format("SetFont %d", cellHeight));
     FCurrent.FontName = font.Name;
     FHeight = cellHeight;
     return cellHeight;
 }
 void TRecordingRaster::TextOut(int x, int y, const std::string& text, TColor color,
                                TTextAlign align) {
-    Calls.push_back(Format("TextOut %d %d %s %s", x, y,
-                           align == TTextAlign::Right ? "right" : "center", text.c_str()));
+    Record(Format("TextOut %d %d %s %s", x, y, align == TTextAlign::Right ? "right" : "center",
+                  text.c_str()));
     FCurrent.TextColor = color;
     if (align == TTextAlign::Right) {
         FCurrent.Caption = text;
@@ -156,39 +175,56 @@ void TRecordingRaster::TextOut(int x, int y, const std::string& text, TColor col
     }
 }
 void TRecordingRaster::CopyBottomUp(std::uint8_t* pixels) {
-    Calls.push_back("CopyBottomUp");
+    Record("CopyBottomUp");
     // A marker: the paint's number in the first four bytes.
     const auto n = static_cast<std::uint32_t>(Paints.size() + 1);
     std::memcpy(pixels, &n, sizeof n);
 }
 void TRecordingRaster::End() {
-    Calls.push_back("End");
+    Record("End");
     Paints.push_back(FCurrent);
 }
 
+void TFakePanel::Record(std::string call) {
+    if (Log != nullptr) {
+        Log->push_back("Panel " + call);
+    }
+    Calls.push_back(std::move(call));
+}
+
 bool TFakePanel::SetPixelFormat() {
-    Calls.push_back("SetPixelFormat");
+    Record("SetPixelFormat");
     return FormatOk;
 }
 bool TFakePanel::DescribePixelFormat(TPixelFormat& format) {
-    Calls.push_back("DescribePixelFormat");
+    Record("DescribePixelFormat");
     format = Format;
     return DescribeOk;
 }
 void TFakePanel::CreateContext() {
-    Calls.push_back("CreateContext");
+    Record("CreateContext");
 }
 void TFakePanel::SwapBuffers() {
-    Calls.push_back("SwapBuffers");
+    Record("SwapBuffers");
 }
 void TFakePanel::DeleteContext() {
-    Calls.push_back("DeleteContext");
+    Record("DeleteContext");
 }
 
 void TFakeApplication::MessageBox(const std::string& text, const std::string& caption) {
     Boxes.push_back({text, caption});
+    if (Log != nullptr) {
+        Log->push_back("App MessageBox " + text + " | " + caption);
+    }
     if (DuringBox) {
         DuringBox();
+    }
+}
+
+void TFakeApplication::Terminate() {
+    ++Terminates;
+    if (Log != nullptr) {
+        Log->push_back("App Terminate");
     }
 }
 
@@ -197,7 +233,27 @@ std::string TFakeKeyStore::ReadString(const std::string& group, const std::strin
     return it == Values.end() ? std::string() : it->second;
 }
 
-std::vector<std::uint8_t> TFakeFileSystem::ReadFile(const std::string& path) {
+namespace {
+
+// A copy of a file's bytes, open for reading.
+class TFakeInputFile final : public IInputFile {
+  public:
+    explicit TFakeInputFile(std::vector<std::uint8_t> bytes)
+        : FBytes(std::move(bytes)), FFile(FBytes) {}
+    std::uint64_t Remaining() override { return FFile.Remaining(); }
+    std::size_t Read(std::uint8_t* buffer, std::size_t count) override {
+        return FFile.Read(buffer, count);
+    }
+
+  private:
+    std::vector<std::uint8_t> FBytes;
+    TMemoryFile FFile;
+};
+
+}  // namespace
+
+std::unique_ptr<IInputFile> TFakeFileSystem::OpenRead(const std::string& path) {
+    Reads.push_back(path);
     if (const auto it = Locked.find(path); it != Locked.end()) {
         throw Exception("Cannot open file \"" + path + "\". " + it->second);
     }
@@ -205,11 +261,12 @@ std::vector<std::uint8_t> TFakeFileSystem::ReadFile(const std::string& path) {
     if (it == Files.end()) {
         throw Exception("Cannot open file \"" + path + "\". No such file or directory");
     }
-    return it->second;
+    return std::make_unique<TFakeInputFile>(it->second);
 }
 
 void TFakeFileSystem::WriteFileStart(const std::string& path,
                                      const std::vector<std::uint8_t>& data) {
+    Writes.push_back(path);
     if (const auto it = Locked.find(path); it != Locked.end()) {
         throw Exception("Cannot open file \"" + path + "\". " + it->second);
     }

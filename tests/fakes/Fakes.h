@@ -18,6 +18,10 @@ class TFakeClock final : public IClock {
     TTimeOfDay Now() override { return Time; }
 };
 
+// A log that several fakes share, so that a test sees the order of calls across them. Each line
+// starts with the fake's name: "GL ", "Raster ", "Panel ", "App ".
+using TCallLog = std::vector<std::string>;
+
 // Records every GL call as a line of text with its arguments, and the quads drawn.
 class TRecordingGL final : public IGL {
   public:
@@ -29,9 +33,12 @@ class TRecordingGL final : public IGL {
         std::vector<TVertex> Vertices;
         const void* Pixels = nullptr;  // the face uploaded for this quad
         std::uint32_t Texture = 0;
+        // The first four bytes of the face at its upload: TRecordingRaster's paint number.
+        std::uint32_t Face = 0;
     };
 
     std::vector<std::string> Calls;
+    TCallLog* Log = nullptr;
     std::vector<TQuad> Quads;
     std::uint32_t NextTexture = 1;
     std::vector<std::uint32_t> LiveTextures;
@@ -72,10 +79,13 @@ class TRecordingGL final : public IGL {
     void Vertex3d(double x, double y, double z) override;
 
   private:
+    void Record(std::string call);
+
     double FTranslateY = 0;
     double FNormal[3] = {0, 0, 0};
     double FTex[2] = {0, 0};
     const void* FLastPixels = nullptr;
+    std::uint32_t FLastFace = 0;
     bool FInQuad = false;
 };
 
@@ -92,6 +102,7 @@ class TRecordingRaster final : public IFaceRaster {
     };
     std::vector<TPaint> Paints;
     std::vector<std::string> Calls;
+    TCallLog* Log = nullptr;
 
     void Begin(int size) override;
     void FillRect(int left, int top, int right, int bottom, TColor color) override;
@@ -101,6 +112,8 @@ class TRecordingRaster final : public IFaceRaster {
     void End() override;
 
   private:
+    void Record(std::string call);
+
     TPaint FCurrent;
     int FHeight = 0;
     int FFills = 0;
@@ -113,6 +126,7 @@ class TFakePanel final : public TPanel {
     bool FormatOk = true, DescribeOk = true;
     TPixelFormat Format{8, 8, 8, 24, true};
     std::vector<std::string> Calls;
+    TCallLog* Log = nullptr;
 
     int ClientWidth() const override { return Width; }
     int ClientHeight() const override { return Height; }
@@ -121,6 +135,9 @@ class TFakePanel final : public TPanel {
     void CreateContext() override;
     void SwapBuffers() override;
     void DeleteContext() override;
+
+  private:
+    void Record(std::string call);
 };
 
 class TFakeApplication final : public IApplication {
@@ -130,12 +147,13 @@ class TFakeApplication final : public IApplication {
     };
     std::vector<TBox> Boxes;
     int Terminates = 0;
+    TCallLog* Log = nullptr;
     std::string Exe = "/opt/tumbra/Tumbra.scr";
     // Runs inside MessageBox, as a modal loop would dispatch ticks.
     std::function<void()> DuringBox;
 
     void MessageBox(const std::string& text, const std::string& caption) override;
-    void Terminate() override { ++Terminates; }
+    void Terminate() override;
     std::string ExeName() override { return Exe; }
 };
 
@@ -145,18 +163,21 @@ class TFakeKeyStore final : public IKeyStore {
     std::string ReadString(const std::string& group, const std::string& key) override;
 };
 
-// Files held in memory.
+// Files held in memory. An open for reading takes a copy of the file's bytes.
 class TFakeFileSystem final : public IFileSystem {
   public:
     std::map<std::string, std::vector<std::uint8_t>> Files;
     std::map<std::string, std::string> Locked;  // path -> reason an open fails
+    std::vector<std::string> Reads, Writes;     // paths opened, in order
+
     bool FileExists(const std::string& path) override { return Files.count(path) != 0; }
-    std::vector<std::uint8_t> ReadFile(const std::string& path) override;
+    std::unique_ptr<IInputFile> OpenRead(const std::string& path) override;
     void WriteFileStart(const std::string& path, const std::vector<std::uint8_t>& data) override;
 };
 
-// All fakes wired into one platform.
+// All fakes wired into one platform, logging into one shared log.
 struct TFakePlatform {
+    TCallLog Log;
     TFakeClock Clock;
     TRecordingGL GL;
     TRecordingRaster Raster;
@@ -172,5 +193,8 @@ struct TFakePlatform {
         Platform.App = &App;
         Platform.Keys = &Keys;
         Platform.Files = &Files;
+        GL.Log = &Log;
+        Raster.Log = &Log;
+        App.Log = &Log;
     }
 };

@@ -1,0 +1,235 @@
+#include "SettingsFile.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "Exception.h"
+
+bool TFieldReader::ReadExactly(std::uint8_t* buffer, std::size_t count) {
+    if (FEnded || FFile.Remaining() < count) {
+        FEnded = true;
+        return false;
+    }
+    std::size_t done = 0;
+    while (done < count) {
+        const std::size_t n = FFile.Read(buffer + done, count - done);
+        if (n == 0) {
+            // The file got shorter since its size was taken.
+            FEnded = true;
+            return false;
+        }
+        done += n;
+    }
+    return true;
+}
+
+bool TFieldReader::ReadByte(std::uint8_t& value) {
+    return ReadExactly(&value, 1);
+}
+
+bool TFieldReader::ReadUInt32(std::uint32_t& value) {
+    std::uint8_t b[4];
+    if (!ReadExactly(b, sizeof b)) {
+        return false;
+    }
+    value = static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
+            static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
+    return true;
+}
+
+bool TFieldReader::ReadInt32(std::int32_t& value) {
+    std::uint32_t raw;
+    if (!ReadUInt32(raw)) {
+        return false;
+    }
+    value = static_cast<std::int32_t>(raw);
+    return true;
+}
+
+bool TFieldReader::ReadBytes(std::size_t count, std::string& bytes) {
+    // The size is checked before anything is allocated, so that a length field cannot make us
+    // allocate more than the file holds.
+    if (FEnded || FFile.Remaining() < count) {
+        FEnded = true;
+        return false;
+    }
+    std::string buffer(count, '\0');
+    if (!ReadExactly(reinterpret_cast<std::uint8_t*>(buffer.data()), count)) {
+        return false;
+    }
+    bytes = std::move(buffer);
+    return true;
+}
+
+void TFieldWriter::WriteUInt32(std::uint32_t value) {
+    for (int shift = 0; shift < 32; shift += 8) {
+        FBytes.push_back(static_cast<std::uint8_t>(value >> shift));
+    }
+}
+
+bool ReadFont(TFieldReader& in, TFont& font) {
+    std::uint32_t color;
+    if (!in.ReadUInt32(color)) {
+        return false;
+    }
+    font.Color = color;
+
+    std::int32_t length;
+    if (!in.ReadInt32(length)) {
+        return false;
+    }
+    // A negative length cannot say where the style lies: the rest keeps its values.
+    if (length < 0) {
+        return false;
+    }
+    std::string name;
+    if (!in.ReadBytes(static_cast<std::size_t>(length), name)) {
+        return false;
+    }
+    if (!name.empty()) {
+        font.Name = DecodeUtf8(name);
+    }
+
+    std::uint32_t style;
+    if (!in.ReadUInt32(style)) {
+        return false;
+    }
+    font.Style = static_cast<std::uint8_t>(style & 0xFF);
+    return true;
+}
+
+void WriteFont(TFieldWriter& out, const TFont& font) {
+    if (font.Name.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+        throw Exception("The font name is too long to store");
+    }
+    out.WriteUInt32(font.Color);
+    out.WriteInt32(static_cast<std::int32_t>(font.Name.size()));
+    out.WriteBytes(font.Name);
+    out.WriteUInt32(font.Style);
+}
+
+bool ReadSettings(IInputFile& file, TClockSettings& settings, TFont& font) {
+    TFieldReader in(file);
+    std::uint8_t flag;
+    if (!in.ReadByte(flag)) {
+        return false;
+    }
+    settings.F24Hour = flag != 0;
+    if (!in.ReadByte(flag)) {
+        return false;
+    }
+    settings.ShowSeconds = flag != 0;
+    std::uint32_t color;
+    if (!in.ReadUInt32(color)) {
+        return false;
+    }
+    settings.BackColor = color;
+    if (!in.ReadUInt32(color)) {
+        return false;
+    }
+    settings.FrameColor = color;
+    return ReadFont(in, font);
+}
+
+std::vector<std::uint8_t> WriteSettings(const TClockSettings& settings, const TFont& font) {
+    TFieldWriter out;
+    out.WriteByte(settings.F24Hour ? 1 : 0);
+    out.WriteByte(settings.ShowSeconds ? 1 : 0);
+    out.WriteUInt32(settings.BackColor);
+    out.WriteUInt32(settings.FrameColor);
+    WriteFont(out, font);
+    return out.Bytes();
+}
+
+std::string DecodeUtf8(std::string_view bytes) {
+    static constexpr char kReplacement[] = "\xEF\xBF\xBD";
+    std::string text;
+    text.reserve(bytes.size());
+    const std::size_t n = bytes.size();
+    std::size_t i = 0;
+    while (i < n) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        if (lead < 0x80) {
+            text += static_cast<char>(lead);
+            ++i;
+            continue;
+        }
+        // The continuation bytes a lead byte needs, and the range its first one must lie in:
+        // that range shuts out overlong forms, surrogates and code points beyond U+10FFFF.
+        int need = 0;
+        unsigned char low = 0x80, high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            need = 1;
+        } else if (lead == 0xE0) {
+            need = 2;
+            low = 0xA0;
+        } else if (lead == 0xED) {
+            need = 2;
+            high = 0x9F;
+        } else if (lead >= 0xE1 && lead <= 0xEF) {
+            need = 2;
+        } else if (lead == 0xF0) {
+            need = 3;
+            low = 0x90;
+        } else if (lead >= 0xF1 && lead <= 0xF3) {
+            need = 3;
+        } else if (lead == 0xF4) {
+            need = 3;
+            high = 0x8F;
+        } else {
+            text += kReplacement;
+            ++i;
+            continue;
+        }
+        std::size_t j = i + 1;
+        bool whole = true;
+        for (int k = 0; k < need; ++k, ++j) {
+            const auto b = j < n ? static_cast<unsigned char>(bytes[j]) : 0;
+            if (j >= n || b < low || b > high) {
+                whole = false;
+                break;
+            }
+            low = 0x80;
+            high = 0xBF;
+        }
+        // An incomplete sequence becomes one replacement; the byte that broke it is looked at
+        // again as a character of its own.
+        if (whole) {
+            text.append(bytes.substr(i, j - i));
+        } else {
+            text += kReplacement;
+        }
+        i = j;
+    }
+    return text;
+}
+
+std::string ExtractFileDir(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return "";
+    }
+    std::string dir = path.substr(0, slash);
+    while (!dir.empty() && dir.back() == '/') {
+        dir.pop_back();
+    }
+    return dir.empty() ? "/" : dir;
+}
+
+std::string SettingsPathBeside(const std::string& exeName) {
+    const std::string dir = ExtractFileDir(exeName);
+    if (dir.empty()) {
+        return kSettingsFileName;
+    }
+    return dir.back() == '/' ? dir + kSettingsFileName : dir + "/" + kSettingsFileName;
+}
+
+std::size_t TMemoryFile::Read(std::uint8_t* buffer, std::size_t count) {
+    const std::size_t n = std::min(count, FBytes.size() - FPosition);
+    if (n > 0) {
+        std::memcpy(buffer, FBytes.data() + FPosition, n);
+    }
+    FPosition += n;
+    return n;
+}

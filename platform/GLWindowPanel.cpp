@@ -1,0 +1,133 @@
+#include "GLWindowPanel.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QOpenGLContext>
+#include <QResizeEvent>
+
+#include <cmath>
+
+TGLWindowPanel::TGLWindowPanel(QWindow* parent) : QWindow(parent) {
+    // The surface type and format must be known before the window is first created, which may
+    // happen when it is shown, long before the engine's first tick.
+    setSurfaceType(QSurface::OpenGLSurface);
+    setFormat(RequestedFormat(FSwapInterval));
+}
+
+TGLWindowPanel::~TGLWindowPanel() {
+    // A context the engine never took (its set-up failed after the context was made) goes here,
+    // without any GL call of ours.
+    FContext.reset();
+}
+
+QSurfaceFormat TGLWindowPanel::RequestedFormat(int swapInterval) {
+    QSurfaceFormat format;
+    format.setRenderableType(QSurfaceFormat::OpenGL);
+    format.setProfile(QSurfaceFormat::CompatibilityProfile);
+    format.setRedBufferSize(8);
+    format.setGreenBufferSize(8);
+    format.setBlueBufferSize(8);
+    format.setAlphaBufferSize(0);
+    format.setDepthBufferSize(32);
+    format.setStencilBufferSize(0);
+    format.setSwapBehavior(QSurfaceFormat::DoubleBuffer);
+    format.setSwapInterval(swapInterval);
+    return format;
+}
+
+void TGLWindowPanel::SetSwapInterval(int interval) {
+    FSwapInterval = interval;
+    if (!handle()) {
+        setFormat(RequestedFormat(FSwapInterval));
+    }
+}
+
+int TGLWindowPanel::ClientWidth() const {
+    return static_cast<int>(std::lround(width() * devicePixelRatio()));
+}
+
+int TGLWindowPanel::ClientHeight() const {
+    return static_cast<int>(std::lround(height() * devicePixelRatio()));
+}
+
+bool TGLWindowPanel::SetPixelFormat() {
+    if (FContext) {
+        return FContext->isValid();
+    }
+    if (!handle()) {
+        create();
+    }
+    if (!handle()) {
+        return false;
+    }
+    auto context = std::make_unique<QOpenGLContext>();
+    context->setFormat(RequestedFormat(FSwapInterval));
+    context->setScreen(screen());
+    if (!context->create()) {
+        return false;
+    }
+    FContext = std::move(context);
+    return true;
+}
+
+bool TGLWindowPanel::DescribePixelFormat(TPixelFormat& format) {
+    if (!FContext || !FContext->isValid()) {
+        return false;
+    }
+    const QSurfaceFormat actual = FContext->format();
+    if (actual.redBufferSize() < 0 || actual.greenBufferSize() < 0 || actual.blueBufferSize() < 0) {
+        return false;
+    }
+    format.RedBits = actual.redBufferSize();
+    format.GreenBits = actual.greenBufferSize();
+    format.BlueBits = actual.blueBufferSize();
+    format.DepthBits = actual.depthBufferSize();
+    format.DoubleBuffer = actual.swapBehavior() != QSurfaceFormat::SingleBuffer;
+    return true;
+}
+
+void TGLWindowPanel::CreateContext() {
+    if (FContext) {
+        FContext->makeCurrent(this);
+    }
+}
+
+void TGLWindowPanel::SwapBuffers() {
+    // Swapping to a window that is not on screen is undefined in Qt; the frame is lost either way.
+    if (FContext && isExposed()) {
+        FContext->swapBuffers(this);
+    }
+}
+
+void TGLWindowPanel::DeleteContext() {
+    if (FContext) {
+        FContext->doneCurrent();
+        FContext.reset();
+    }
+}
+
+void TGLWindowPanel::keyPressEvent(QKeyEvent* event) {
+    event->accept();
+    emit KeyDown(event);
+}
+
+void TGLWindowPanel::mousePressEvent(QMouseEvent* event) {
+    event->accept();
+    emit MouseDown(event);
+}
+
+void TGLWindowPanel::mouseMoveEvent(QMouseEvent* event) {
+    event->accept();
+    emit MouseMove(event);
+}
+
+void TGLWindowPanel::resizeEvent(QResizeEvent* event) {
+    QWindow::resizeEvent(event);
+    emit Resized();
+}
+
+void TGLWindowPanel::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    emit CloseRequested();
+}

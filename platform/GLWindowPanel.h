@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QSurfaceFormat>
+#include <QWindow>
+
+#include <memory>
+
+#include "clock/Platform.h"
+
+class QOpenGLContext;
+
+// A native OpenGL window that the clock engine draws on: the context is created at the engine's
+// first tick, made current once and kept current until the engine deletes it. The window only
+// reports input, size changes and close requests; what they mean (and the window's flags and
+// cursor) is up to the form that owns it, top-level or inside another program's window.
+class TGLWindowPanel final : public QWindow, public TPanel {
+    Q_OBJECT
+
+  public:
+    explicit TGLWindowPanel(QWindow* parent = nullptr);
+    ~TGLWindowPanel() override;
+
+    // What is asked of the driver: RGB 8-8-8, depth 32 (the driver gives its best when it has
+    // less), double buffered, the compatibility profile that fixed-function GL needs.
+    static QSurfaceFormat RequestedFormat(int swapInterval);
+
+    // Frames swapped per display refresh: 0 (the default) never waits for the display, since the
+    // timer paces the frames. Takes effect when the context is made.
+    void SetSwapInterval(int interval);
+
+    int ClientWidth() const override;
+    int ClientHeight() const override;
+    bool SetPixelFormat() override;
+    bool DescribePixelFormat(TPixelFormat& format) override;
+    void CreateContext() override;
+    void SwapBuffers() override;
+    void DeleteContext() override;
+
+    QOpenGLContext* Context() const { return FContext.get(); }
+
+  signals:
+    void KeyDown(QKeyEvent* event);
+    void MouseDown(QMouseEvent* event);
+    void MouseMove(QMouseEvent* event);
+    void Resized();
+    // The window system asked the window to close (a window manager's close button, the host's
+    // close message). The window stays; its owner decides.
+    void CloseRequested();
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    std::unique_ptr<QOpenGLContext> FContext;
+    int FSwapInterval = 0;
+};

@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include "clock/SettingsFile.h"
+#include "clock/Tumbra.h"
+#include "fakes/Fakes.h"
+#include "platform/FileSystem.h"
+#include "platform/KeyStore.h"
+#include "tests/platform/TempFiles.h"
+
+namespace {
+
+const std::string kGroup = "Control Panel/Desktop";
+const std::string kKey = "Tumbra.ini";
+
+std::string Read(const TTempDir& config, const std::string& text) {
+    WriteText(config / "tumbra/registry.ini", text);
+    return TXdgKeyStore().ReadString(kGroup, kKey);
+}
+
+}  // namespace
+
+// The store exactly as a user writes it by hand.
+TEST(XdgKeyStore, ReadsTheTextAUserWrites) {
+    TTempDir config;
+    TEnvVar xdg("XDG_CONFIG_HOME", config.Path().c_str());
+    const std::string spaced = "/home/j\xC3\xBCrgen/My Settings/Tumbra \xE6\x97\xA5.ini";
+    const struct {
+        const char* What;
+        std::string Text, Value;
+    } kCases[] = {
+        {"plain", "[Control Panel/Desktop]\nTumbra.ini=" + spaced + "\n", spaced},
+        {"no final line end", "[Control Panel/Desktop]\nTumbra.ini=/a/b.ini", "/a/b.ini"},
+        {"Windows line ends and a byte order mark",
+         "\xEF\xBB\xBF[Control Panel/Desktop]\r\nTumbra.ini=" + spaced + "\r\n", spaced},
+        {"space around", "  [ Control Panel/Desktop ]  \n\tTumbra.ini  =  " + spaced + "  \n",
+         spaced},
+        {"quoted to keep end spaces", "[Control Panel/Desktop]\nTumbra.ini=\" /odd name .ini \"\n",
+         " /odd name .ini "},
+        {"letter case of names", "[control panel/DESKTOP]\ntumbra.INI=/a.ini\n", "/a.ini"},
+        {"comments, other groups and keys",
+         "; Tumbra's key\n# another comment\n[Other]\nTumbra.ini=/wrong.ini\n"
+         "[Control Panel/Desktop]\nWallpaper=/w.png\n;Tumbra.ini=/commented.ini\n"
+         "Tumbra.ini=/right.ini\n[Later]\nTumbra.ini=/also-wrong.ini\n",
+         "/right.ini"},
+        {"the last of two", "[Control Panel/Desktop]\nTumbra.ini=/1.ini\nTumbra.ini=/2.ini\n",
+         "/2.ini"},
+        {"a group given twice",
+         "[Control Panel/Desktop]\nTumbra.ini=/1.ini\n[X]\n[Control Panel/Desktop]\nA=b\n",
+         "/1.ini"},
+        {"signs inside the value", "[Control Panel/Desktop]\nTumbra.ini=/a=b;c#d [e].ini\n",
+         "/a=b;c#d [e].ini"},
+        {"nothing escaped", "[Control Panel/Desktop]\nTumbra.ini=C:\\x\\y %HOME% ~/z\n",
+         "C:\\x\\y %HOME% ~/z"},
+        {"key in another group only", "[Control Panel]\nTumbra.ini=/a.ini\n", ""},
+        {"backslash group is another group", "[Control Panel\\Desktop]\nTumbra.ini=/a.ini\n", ""},
+        {"key before any group", "Tumbra.ini=/a.ini\n[Control Panel/Desktop]\n", ""},
+        {"group without the key", "[Control Panel/Desktop]\nTumbra=/a.ini\n", ""},
+        {"empty value", "[Control Panel/Desktop]\nTumbra.ini=\n", ""},
+        {"empty store", "", ""},
+    };
+    for (const auto& c : kCases) {
+        EXPECT_EQ(Read(config, c.Text), c.Value) << c.What;
+    }
+}
+
+TEST(XdgKeyStore, LiesUnderTheConfigFolder) {
+    TTempDir home;
+    TEnvVar homeVar("HOME", home.Path().c_str());
+    WriteText(home / ".config/tumbra/registry.ini",
+              "[Control Panel/Desktop]\nTumbra.ini=/from/home.ini\n");
+    {
+        TEnvVar xdg("XDG_CONFIG_HOME", nullptr);
+        EXPECT_EQ(TXdgKeyStore::StorePath(), home / ".config/tumbra/registry.ini");
+        EXPECT_EQ(TXdgKeyStore().ReadString(kGroup, kKey), "/from/home.ini");
+    }
+    {
+        // A relative folder is not valid and is passed over.
+        TEnvVar xdg("XDG_CONFIG_HOME", "relative/config");
+        EXPECT_EQ(TXdgKeyStore().ReadString(kGroup, kKey), "/from/home.ini");
+    }
+    {
+        TTempDir config;
+        TEnvVar xdg("XDG_CONFIG_HOME", config.Path().c_str());
+        EXPECT_EQ(TXdgKeyStore::StorePath(), config / "tumbra/registry.ini");
+        // No store, or no folder for it: the key is missing.
+        EXPECT_EQ(TXdgKeyStore().ReadString(kGroup, kKey), "");
+        ::mkdir((config / "tumbra").c_str(), 0755);
+        EXPECT_EQ(TXdgKeyStore().ReadString(kGroup, kKey), "");
+        // A store that cannot be read is an error, not a missing key.
+        ::mkdir((config / "tumbra/registry.ini").c_str(), 0755);
+        try {
+            TXdgKeyStore().ReadString(kGroup, kKey);
+            ADD_FAILURE() << "a folder read as a store";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), "Cannot read the key store \"" +
+                                       (config / "tumbra/registry.ini") +
+                                       "\". It is not a regular file");
+        }
+    }
+}
+
+// The path rule over the real key store and real files.
+TEST(SettingsPath, FollowsTheStoreToAnExistingFile) {
+    TTempDir root;
+    TEnvVar xdg("XDG_CONFIG_HOME", (root / "config").c_str());
+    const std::string beside = root / "bin/Tumbra.ini";
+    const std::string stored = root / "my settings/T\xC3\xBC mbra \xE6\x97\xA5.ini";
+    TBytes besideBytes = WriteSettings({}, TFont{});
+    WriteBytes(beside, besideBytes);
+    TFont font;
+    font.Name = "Liberation Mono";
+    TBytes storedBytes = WriteSettings({true, true, 1, 2}, font);
+    WriteBytes(stored, storedBytes);
+    ::mkdir((root / "a folder").c_str(), 0755);
+
+    const struct {
+        const char* What;
+        std::string StoreText;  // "" for no store at all
+        std::string Path;
+    } kCases[] = {
+        {"stored file exists", "[Control Panel/Desktop]\nTumbra.ini=" + stored + "\n", stored},
+        {"stored file missing", "[Control Panel/Desktop]\nTumbra.ini=" + root / "gone.ini" + "\n",
+         beside},
+        {"stored path is a folder",
+         "[Control Panel/Desktop]\nTumbra.ini=" + root / "a folder" + "\n", beside},
+        {"no value", "[Control Panel/Desktop]\n", beside},
+        {"no store", "", beside},
+    };
+    TPosixFileSystem files;
+    TXdgKeyStore keys;
+    for (const auto& c : kCases) {
+        std::filesystem::remove_all(root / "config");
+        if (!c.StoreText.empty()) {
+            WriteText(root / "config/tumbra/registry.ini", c.StoreText);
+        }
+        TFakePlatform fake;
+        fake.Platform.Files = &files;
+        fake.Platform.Keys = &keys;
+        fake.App.Exe = root / "bin/Tumbra.scr";
+        TFakePanel panel;
+        TTumbra clock(&panel, fake.Platform);
+        EXPECT_EQ(clock.FileName(), c.Path) << c.What;
+        EXPECT_EQ(clock.GetFont()->Name, c.Path == stored ? "Liberation Mono" : kDefaultFontName)
+            << c.What;
+        // The save goes where the load looked; the other file stays as it was.
+        clock.SetBackColor(0x00ABCDEF);
+        clock.SaveSettings();
+        EXPECT_EQ(ReadBytes(c.Path)[2], 0xEF) << c.What;
+        EXPECT_EQ(ReadBytes(c.Path == stored ? beside : stored),
+                  c.Path == stored ? besideBytes : storedBytes)
+            << c.What;
+        WriteBytes(beside, besideBytes);
+        WriteBytes(stored, storedBytes);
+    }
+}
+
+// A clock started beside a stored file shows its format, seconds, colours and font.
+TEST(Settings, ClockShowsTheStoredSettings) {
+    TTempDir dir;
+    TFont font;
+    font.Name = "Liberation Serif";
+    font.Style = fsBold | fsItalic;
+    font.Color = 0x000000FF;
+    WriteBytes(dir / "Tumbra.ini", WriteSettings({true, true, 0x00102030, 0x00405060}, font));
+
+    TTempDir config;  // an empty store
+    TEnvVar xdg("XDG_CONFIG_HOME", config.Path().c_str());
+    TPosixFileSystem files;
+    TXdgKeyStore keys;
+    TFakePlatform fake;
+    fake.Platform.Files = &files;
+    fake.Platform.Keys = &keys;
+    fake.App.Exe = dir / "Tumbra.scr";
+    fake.Clock.Set(13, 5, 9);
+    TFakePanel panel;
+    TTumbra clock(&panel, fake.Platform);
+    clock.Render();  // the first tick sets the surface up
+    // A turn takes eleven ticks; then each drum shows its value.
+    for (int i = 0; i < 12; ++i) {
+        clock.Render();
+    }
+
+    ASSERT_EQ(clock.DrumCount(), 3);
+    EXPECT_EQ(clock.Drum(0).Caption(), "");  // 24-hour form: no AM/PM
+    EXPECT_EQ(clock.Drum(0).Value(), 13);
+    EXPECT_EQ(clock.Drum(1).Value(), 5);
+    EXPECT_EQ(clock.Drum(2).Value(), 9);
+    const auto& face = fake.Raster.Paints.back();
+    EXPECT_EQ(face.FontName, "Liberation Serif");
+    EXPECT_EQ(face.TextColor, 0x000000FFu);
+    EXPECT_EQ(face.Back, 0x00102030u);
+    EXPECT_EQ(face.Frame, 0x00405060u);
+    EXPECT_EQ(face.Digits, "09");
+    EXPECT_EQ(clock.GetFont()->Style, fsBold | fsItalic);
+}

@@ -1,0 +1,179 @@
+// A stand-in for a screen-saver host: makes a window of W x H (and an optional border width),
+// prints "window <id>", then obeys one command a line on standard input:
+//   close-child       sends WM_DELETE_WINDOW to every child window (to its owner)
+//   close-host        sends WM_DELETE_WINDOW to the host window, to every client watching it
+//   resize <W> <H>    resizes the host window
+//   destroy           destroys the host window
+//   pixmap            makes a pixmap and prints "pixmap <id>"
+//   colors            prints "colors <distinct> background <count>" for what the window
+//                     shows,
+//                     the windows inside it included
+// With "--colors ID" it only prints that line for the window ID and ends.
+// Each command answers with one line. End of input ends the program.
+
+#include <xcb/xcb.h>
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <set>
+#include <sstream>
+#include <string>
+
+namespace {
+
+xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
+    auto* reply = xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    std::free(reply);
+    return atom;
+}
+
+void SendDeleteWindow(xcb_connection_t* c, xcb_window_t to, uint32_t eventMask) {
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = to;
+    event.type = Atom(c, "WM_PROTOCOLS");
+    event.data.data32[0] = Atom(c, "WM_DELETE_WINDOW");
+    event.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(c, 0, to, eventMask, reinterpret_cast<const char*>(&event));
+    xcb_flush(c);
+}
+
+// The host's own background: a colour the clock never shows.
+constexpr uint32_t kBackground = 0xFF00FF;
+
+// Counts the distinct colours the window shows and how many of its pixels are the host's
+// background.
+std::string Colors(xcb_connection_t* c, xcb_window_t window) {
+    auto* geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
+    if (geometry == nullptr) {
+        return "colors 0 background 0";
+    }
+    auto* image = xcb_get_image_reply(c,
+                                      xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0,
+                                                    geometry->width, geometry->height, ~0u),
+                                      nullptr);
+    std::free(geometry);
+    std::set<uint32_t> colors;
+    long background = 0;
+    if (image != nullptr) {
+        // 24- and 32-bit depths come as 32 bits a pixel.
+        const auto* pixels = reinterpret_cast<const uint32_t*>(xcb_get_image_data(image));
+        const int count = xcb_get_image_data_length(image) / 4;
+        for (int i = 0; i < count; ++i) {
+            const uint32_t rgb = pixels[i] & 0xFFFFFFu;
+            colors.insert(rgb);
+            background += rgb == kBackground ? 1 : 0;
+        }
+        std::free(image);
+    }
+    return "colors " + std::to_string(colors.size()) + " background " + std::to_string(background);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--colors") {
+        xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(c)) {
+            return 1;
+        }
+        std::cout << Colors(c, static_cast<xcb_window_t>(std::strtoul(argv[2], nullptr, 0)))
+                  << std::endl;
+        xcb_disconnect(c);
+        return 0;
+    }
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s WIDTH HEIGHT [BORDER]\n", argv[0]);
+        return 2;
+    }
+    const auto width = static_cast<uint16_t>(std::atoi(argv[1]));
+    const auto height = static_cast<uint16_t>(std::atoi(argv[2]));
+    const auto border = static_cast<uint16_t>(argc > 3 ? std::atoi(argv[3]) : 0);
+
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(c)) {
+        std::fprintf(stderr, "cannot open the display\n");
+        return 1;
+    }
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const xcb_window_t window = xcb_generate_id(c);
+    const uint32_t values[] = {kBackground, screen->black_pixel};
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 100, 100, width, height,
+                      border, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                      XCB_CW_BACK_PIXEL | XCB_CW_BORDER_PIXEL, values);
+    const char title[] = "Tumbra test host";
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                        sizeof title - 1, title);
+    xcb_map_window(c, window);
+    xcb_flush(c);
+    // A round trip, so that the window exists when its id is printed.
+    std::free(xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr));
+    std::cout << "window " << window << std::endl;
+
+    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {xcb_get_file_descriptor(c), POLLIN, 0}};
+    std::string line;
+    for (;;) {
+        if (poll(fds, 2, -1) < 0) {
+            continue;
+        }
+        while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
+            std::free(event);
+        }
+        if (xcb_connection_has_error(c)) {
+            return 1;
+        }
+        if ((fds[0].revents & (POLLIN | POLLHUP)) == 0) {
+            continue;
+        }
+        if (!std::getline(std::cin, line)) {
+            break;
+        }
+        std::istringstream words(line);
+        std::string command;
+        words >> command;
+        if (command == "close-child") {
+            auto* tree = xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr);
+            const int count = tree ? xcb_query_tree_children_length(tree) : 0;
+            const xcb_window_t* children = tree ? xcb_query_tree_children(tree) : nullptr;
+            for (int i = 0; i < count; ++i) {
+                SendDeleteWindow(c, children[i], 0);
+            }
+            std::free(tree);
+            std::cout << "sent " << count << std::endl;
+        } else if (command == "close-host") {
+            SendDeleteWindow(c, window, XCB_EVENT_MASK_STRUCTURE_NOTIFY);
+            std::cout << "sent 1" << std::endl;
+        } else if (command == "resize") {
+            uint32_t size[2] = {0, 0};
+            words >> size[0] >> size[1];
+            xcb_configure_window(c, window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
+                                 size);
+            xcb_flush(c);
+            std::cout << "ok" << std::endl;
+        } else if (command == "destroy") {
+            xcb_destroy_window(c, window);
+            xcb_flush(c);
+            std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+            std::cout << "ok" << std::endl;
+        } else if (command == "pixmap") {
+            const xcb_pixmap_t pixmap = xcb_generate_id(c);
+            xcb_create_pixmap(c, screen->root_depth, pixmap, window, 16, 16);
+            std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+            std::cout << "pixmap " << pixmap << std::endl;
+        } else if (command == "colors") {
+            std::cout << Colors(c, window) << std::endl;
+        } else {
+            std::cout << "unknown command" << std::endl;
+        }
+    }
+    xcb_disconnect(c);
+    return 0;
+}

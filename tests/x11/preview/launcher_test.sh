@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# The launcher the screen-saver hosts run, as installed: XSCREENSAVER_WINDOW (hex or decimal),
+# --window-id and -window-id each end in a preview inside that window; it becomes the program
+# itself, so SIGTERM to it ends the saver; --root without a window runs the full-screen clock,
+# --setup the settings dialog; an unknown option is refused.
+. "$(dirname "$0")/lib.sh"
+install_tumbra
+
+check_launch() {
+    local what=$1 pid
+    shift
+    start_host 360 240
+    local id_hex id_dec
+    id_hex=$(printf '0x%x' "$HOST_ID")
+    id_dec=$HOST_ID
+    local args=()
+    for a in "$@"; do
+        a=${a//HEX/$id_hex}
+        args+=("${a//DEC/$id_dec}")
+    done
+    env "${args[@]}" &
+    pid=$!
+    wait_until "$WAIT_LIMIT" child_is "$HOST_ID" "360x240+0+0" ||
+        fail "$what: the host's child is '$(first_child "$HOST_ID")'"
+    runs_program "$pid" || fail "$what: the launcher did not become the program"
+    kill -TERM "$pid"
+    expect_exit "$pid" 0 "$what"
+    stop_host
+}
+
+check_launch "XSCREENSAVER_WINDOW hex with --root" XSCREENSAVER_WINDOW=HEX "$LAUNCHER" --root
+check_launch "XSCREENSAVER_WINDOW decimal, no option" XSCREENSAVER_WINDOW=DEC "$LAUNCHER"
+check_launch "--window-id hex" -u XSCREENSAVER_WINDOW "$LAUNCHER" --window-id HEX
+check_launch "-window-id decimal" -u XSCREENSAVER_WINDOW "$LAUNCHER" -window-id DEC
+check_launch "--window-id=ID" -u XSCREENSAVER_WINDOW "$LAUNCHER" --window-id=HEX
+check_launch "--window-id before the environment's window" XSCREENSAVER_WINDOW=1 "$LAUNCHER" \
+    -root --window-id HEX
+
+# What each command line becomes.
+check_exec() {
+    local what=$1 expected=$2 pid
+    shift 2
+    env -u XSCREENSAVER_WINDOW "$LAUNCHER" "$@" &
+    pid=$!
+    wait_until "$WAIT_LIMIT" runs_program "$pid" || fail "$what: the program did not start"
+    local got
+    got=$(arguments_of "$pid" | paste -sd ' ')
+    [ "$got" = "$expected" ] || fail "$what: runs with '$got', expected '$expected'"
+    kill -TERM "$pid"
+    wait "$pid" 2>/dev/null
+}
+check_exec "--root without a window" "/s" --root
+check_exec "--setup" "" --setup
+check_exec "-setup with a window" "" -setup --window-id 5
+check_exec "no option" ""
+# Text from outside reaches the program as one argument, never through a shell.
+check_exec "a window id with shell text" '/p $(touch /tmp/tumbra-injected);x' \
+    --window-id '$(touch /tmp/tumbra-injected);x'
+[ -e /tmp/tumbra-injected ] && fail "text of a window id was run"
+
+output=$(env -u XSCREENSAVER_WINDOW "$LAUNCHER" --bogus 2>&1)
+status=$?
+[ "$status" -eq 1 ] || fail "an unknown option gave exit code $status"
+case $output in *"unknown option: --bogus"*) ;; *) fail "no message for an unknown option: $output" ;; esac
+output=$("$LAUNCHER" --window-id 2>&1)
+[ $? -eq 1 ] || fail "--window-id without an id was accepted"
+
+expect_no_orphans "launcher"
+finish
