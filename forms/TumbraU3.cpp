@@ -12,6 +12,7 @@
 
 #include "Pictures.h"
 #include "platform/QtConvert.h"
+#include "platform/WindowHints.h"
 
 namespace {
 
@@ -150,7 +151,7 @@ void TForm3::FormCreate() {
 
 void TForm3::FormShow() {
     // The dialog has no task-bar entry of its own.
-    X11Windows::KeepOffTaskBar(this);
+    KeepOffTaskBar(windowHandle());
 }
 
 void TForm3::FormDestroy() {

@@ -87,11 +87,6 @@ TWindowId ActiveWindow(const QWidget* onScreenOf) {
     return active != own && Exists(c, active) ? active : 0;
 }
 
-bool IsWindow(TWindowId id) {
-    xcb_connection_t* c = Connection();
-    return c != nullptr && Exists(c, id);
-}
-
 TWindowId TransientFor(TWindowId id) {
     xcb_connection_t* c = Connection();
     if (c == nullptr || id == 0) {
@@ -113,26 +108,6 @@ bool HasNetWmState(TWindowId id, const char* state) {
         }
     }
     return false;
-}
-
-void KeepOffTaskBar(QWidget* widget) {
-    xcb_connection_t* c = Connection();
-    if (c == nullptr || widget == nullptr) {
-        return;
-    }
-    const auto id = static_cast<xcb_window_t>(widget->winId());
-    const xcb_atom_t netWmState = Atom(c, "_NET_WM_STATE");
-    // The toolkit adds its own states to this property when it maps the window.
-    std::vector<std::uint32_t> states = Property32(c, id, netWmState, XCB_ATOM_ATOM);
-    for (const char* name : {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}) {
-        const xcb_atom_t atom = Atom(c, name);
-        if (std::find(states.begin(), states.end(), atom) == states.end()) {
-            states.push_back(atom);
-        }
-    }
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, netWmState, XCB_ATOM_ATOM, 32,
-                        static_cast<std::uint32_t>(states.size()), states.data());
-    xcb_flush(c);
 }
 
 void Activate(TWindowId id) {

@@ -14,18 +14,11 @@ using TWindowId = std::uint32_t;
 // the given window's screen), or 0 when there is none or the id names no window.
 TWindowId ActiveWindow(const QWidget* onScreenOf);
 
-// True when the id names an existing window.
-bool IsWindow(TWindowId id);
-
 // The window's WM_TRANSIENT_FOR, or 0.
 TWindowId TransientFor(TWindowId id);
 
 // True when the window's _NET_WM_STATE holds the named state atom, e.g. "_NET_WM_STATE_MODAL".
 bool HasNetWmState(TWindowId id, const char* state);
-
-// Asks the window manager to keep a top-level widget off the task bar and the pager. Call it
-// before the widget is first shown.
-void KeepOffTaskBar(QWidget* widget);
 
 // Asks the window manager to activate the window and gives it the input focus. Does nothing
 // for 0 or for a window that has gone away.

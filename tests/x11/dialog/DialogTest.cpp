@@ -27,20 +27,12 @@
 
 #include "DialogTest.h"
 #include "forms/TumbraU3.h"
+#include "platform/HostWindow.h"
 #include "platform/QtConvert.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// Names the test's settings file, as a user's key store would.
-class TTestKeyStore final : public IKeyStore {
-  public:
-    std::string Path;
-    std::string ReadString(const std::string&, const std::string& key) override {
-        return key == "Tumbra.ini" ? Path : std::string();
-    }
-};
 
 // A key store that cannot be read, so that the engine cannot be built.
 class TBrokenKeyStore final : public IKeyStore {
@@ -139,17 +131,34 @@ class DialogTest : public ::testing::Test {
         ASSERT_NE(mkdtemp(pattern), nullptr);
         FDir = pattern;
         FPath = FDir / "Tumbra.ini";
-        FKeys.Path = FPath.string();
+        // The user's key store names the test's settings file.
+        const fs::path config = FDir / "config";
+        fs::create_directories(config / "tumbra");
+        std::ofstream(config / "tumbra" / "registry.ini")
+            << "[Control Panel/Desktop]\nTumbra.ini=" << FPath.string() << "\n";
+        if (const char* saved = std::getenv("XDG_CONFIG_HOME")) {
+            FSavedConfig = saved;
+        }
+        setenv("XDG_CONFIG_HOME", config.c_str(), 1);
         TPlatform& platform = gApplication->Platform();
         FSavedKeys = platform.Keys;
-        platform.Keys = &FKeys;
         // Each dialog stands for a new process, whose first tick sets the surface up.
         platform.GLInitDone = false;
     }
 
     void TearDown() override {
         FForm.reset();
+        // Closing the main window asks the application's loop to end. With no loop running
+        // here the request stays pending and would end the next modal loop at once: a loop run
+        // here takes it.
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
         gApplication->Platform().Keys = FSavedKeys;
+        if (FSavedConfig) {
+            setenv("XDG_CONFIG_HOME", FSavedConfig->c_str(), 1);
+        } else {
+            unsetenv("XDG_CONFIG_HOME");
+        }
         std::error_code ec;
         fs::remove_all(FDir, ec);
     }
@@ -194,7 +203,7 @@ class DialogTest : public ::testing::Test {
 
     fs::path FDir;
     fs::path FPath;
-    TTestKeyStore FKeys;
+    std::optional<std::string> FSavedConfig;
     IKeyStore* FSavedKeys = nullptr;
     std::unique_ptr<TForm3> FForm;
 };
@@ -737,7 +746,7 @@ TEST_F(DialogTest, WithNoUsableActiveWindowNothingIsDone) {
     TForm3& form = Open();
     EXPECT_EQ(form.OwnerWindow(), other.Id);
     other.Destroy();
-    EXPECT_TRUE(WaitUntil([&] { return !X11Windows::IsWindow(other.Id); }));
+    EXPECT_TRUE(WaitUntil([&] { return !THostWindow::IsWindow(other.Id); }));
     QTest::mouseClick(form.BitBtn2, Qt::LeftButton);
     FForm.reset();
     EXPECT_NE(other.Focus(), other.Id);

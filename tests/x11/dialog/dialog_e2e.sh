@@ -5,6 +5,12 @@
 set -euo pipefail
 
 program=$1
+
+# The sanitizer build preloads a helper into the program (see tests/x11/preview/KeepModules.cpp).
+if [ -n "${TUMBRA_PRELOAD:-}" ]; then
+  export LD_PRELOAD="$TUMBRA_PRELOAD${LD_PRELOAD:+:$LD_PRELOAD}"
+  export ASAN_OPTIONS="${ASAN_OPTIONS:-}${ASAN_OPTIONS:+:}verify_asan_link_order=0"
+fi
 work=$(mktemp -d /tmp/tumbra-dialog-e2e.XXXXXX)
 pid=""
 cleanup() {
@@ -22,15 +28,15 @@ fail() {
   exit 1
 }
 
-# The program looks for its settings file beside itself: a copy of it in a folder of its own,
-# with the defaults stored there, and no key store that could name another file.
-cp "$program" "$work/Tumbra.scr"
+# The user's key store names a settings file in a folder of the test's own, holding the defaults.
 printf '\x00\x00\x0f\x0f\x0f\x00\x1e\x1e\x1e\x00\xff\xff\xff\x00\x00\x00\x00\x00\x00\x00\x00\x00' \
   >"$work/Tumbra.ini"
-mkdir -p "$work/config"
+mkdir -p "$work/config/tumbra"
+printf '[Control Panel/Desktop]\nTumbra.ini=%s\n' "$work/Tumbra.ini" >"$work/config/tumbra/registry.ini"
 export XDG_CONFIG_HOME="$work/config"
 
-(cd "$work" && exec ./Tumbra.scr) >"$work/program.log" 2>&1 &
+# Started with no argument, as a user would.
+"$program" >"$work/program.log" 2>&1 &
 pid=$!
 
 window=$(timeout 60 xdotool search --sync --onlyvisible --name '^About Tumbra XE$' | head -n 1) ||
