@@ -575,6 +575,7 @@ TEST_F(DialogTest, ThePreviewAndTheAboutTextsShowOnScreen) {
     form.Clock()->SetFrameColor(0x0000FF);  // red
     Ticks(3);
     // The widest run of red columns: the drums' frames side by side.
+    double centre = 0;
     const auto redExtent = [&] {
         const QImage image = OnScreen(form.Panel1);
         int first = image.width(), last = -1;
@@ -587,10 +588,13 @@ TEST_F(DialogTest, ThePreviewAndTheAboutTextsShowOnScreen) {
                 }
             }
         }
+        centre = (first + last) / 2.0 / image.width();
         return last - first;
     };
     const int twoDrums = redExtent();
     EXPECT_GT(twoDrums, 100);
+    // Drawn over the whole panel, not into a corner of it.
+    EXPECT_NEAR(centre, 0.5, 0.05);
 
     // White lettering of the title over the preview.
     const QImage title = OnScreen(form.LinkLabel1);
@@ -605,6 +609,33 @@ TEST_F(DialogTest, ThePreviewAndTheAboutTextsShowOnScreen) {
     QTest::mouseClick(form.CheckBox2, Qt::LeftButton);
     EXPECT_TRUE(WaitUntil([&] { return redExtent() > twoDrums + 40; }))
         << "two drums " << twoDrums << ", now " << redExtent();
+}
+
+TEST_F(DialogTest, ThePanelCountsDevicePixels) {
+    WriteBytes(FPath, Encode(TRecord{}));
+    TForm3& form = Open();
+    const double ratio = form.GLPanel->devicePixelRatioF();
+    EXPECT_EQ(form.GLPanel->ClientWidth(), std::lround(337 * ratio));
+    EXPECT_EQ(form.GLPanel->ClientHeight(), std::lround(201 * ratio));
+    EXPECT_TRUE(form.GLPanel->HasContext());
+}
+
+TEST_F(DialogTest, TheAboutLabelsUseTheirFaces) {
+    WriteBytes(FPath, Encode(TRecord{}));
+    TForm3& form = Open();
+    const QFontInfo title(form.LinkLabel1->font());
+    EXPECT_EQ(title.family(), "Liberation Serif");
+    EXPECT_TRUE(title.bold());
+    EXPECT_EQ(form.LinkLabel1->font().pixelSize(), 19);
+    const QFontInfo credit(form.LinkLabel3->font());
+    EXPECT_EQ(credit.family(), "Liberation Serif");
+    EXPECT_EQ(form.LinkLabel3->font().pixelSize(), 13);
+    const QFontInfo contact(form.LinkLabel5->font());
+    EXPECT_EQ(contact.family(), "Liberation Sans");
+    EXPECT_FALSE(contact.bold());
+    EXPECT_EQ(QFontInfo(form.CheckBox1->font()).family(), "Liberation Sans");
+    EXPECT_EQ(form.LinkLabel3->palette().color(QPalette::WindowText), QColor(Qt::white));
+    EXPECT_FALSE(form.LinkLabel3->autoFillBackground());
 }
 
 TEST_F(DialogTest, WithoutAnEngineTheDialogShowsItsDesignValues) {
