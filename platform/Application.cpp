@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QWindow>
 
 #include <unistd.h>
 
@@ -14,6 +15,30 @@
 #include "KeyStore.h"
 #include "LocalClock.h"
 #include "RealGL.h"
+
+namespace {
+
+// A box belongs to the window it interrupts and opens above it, even above a full-screen
+// window that stays on top of everything else.
+void OwnBox(QMessageBox& box) {
+    box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    box.winId();
+    QWindow* owner = QGuiApplication::focusWindow();
+    if (owner == nullptr) {
+        for (QWindow* window : QGuiApplication::topLevelWindows()) {
+            if (window->isVisible() && window->type() != Qt::ForeignWindow &&
+                window != box.windowHandle()) {
+                owner = window;
+                break;
+            }
+        }
+    }
+    if (owner != nullptr && owner != box.windowHandle()) {
+        box.windowHandle()->setTransientParent(owner);
+    }
+}
+
+}  // namespace
 
 struct TApplication::TServices {
     TLocalClock Clock;
@@ -80,6 +105,7 @@ void TApplication::ShowException(const Exception& e) {
         return;
     }
     QMessageBox box(QMessageBox::Critical, QString::fromStdString(FTitle), text, QMessageBox::Ok);
+    OwnBox(box);
     box.exec();
 }
 
@@ -90,6 +116,7 @@ void TApplication::CloseMainForm() {
 void TApplication::MessageBox(const std::string& text, const std::string& caption) {
     QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(caption),
                     QString::fromStdString(text), QMessageBox::Ok);
+    OwnBox(box);
     box.exec();
 }
 

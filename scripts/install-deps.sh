@@ -13,6 +13,7 @@ packages=(
   suckless-tools faketime libfaketime fonts-dejavu-core fonts-liberation2 procps
   # tests of the screen-saver hosts' files and of XScreenSaver running Tumbra
   desktop-file-utils libxml2-utils xscreensaver xscreensaver-gl util-linux passwd
+  libxcb-xfixes0-dev
   # benchmarks
   libbenchmark-dev valgrind
 )

@@ -3,23 +3,21 @@
 # Usage: scripts/xvfb.sh COMMAND [ARG...]
 set -euo pipefail
 
-display_number=${TUMBRA_XVFB_DISPLAY:-}
-if [ -z "$display_number" ]; then
-  for n in $(seq 90 150); do
-    if [ ! -e "/tmp/.X${n}-lock" ] && [ ! -e "/tmp/.X11-unix/X${n}" ]; then
-      display_number=$n
-      break
-    fi
-  done
-fi
-
 runtime_dir=$(mktemp -d /tmp/tumbra-runtime.XXXXXX)
 chmod 0700 "$runtime_dir"
 
 # -noreset: without it the server resets whenever its last client leaves, between two xdotool
-# calls.
-Xvfb ":${display_number}" -screen 0 1920x1080x24 -noreset -nolisten tcp +extension GLX \
-  >"$runtime_dir/xvfb.log" 2>&1 &
+# calls. Without a number given, the server picks a free one itself and writes it to a file
+# (two scripts started together would otherwise pick the same one).
+xvfb_args=(-screen 0 1920x1080x24 -noreset -nolisten tcp +extension GLX)
+display_number=${TUMBRA_XVFB_DISPLAY:-}
+if [ -n "$display_number" ]; then
+  Xvfb ":${display_number}" "${xvfb_args[@]}" >"$runtime_dir/xvfb.log" 2>&1 &
+else
+  exec {display_fd}>"$runtime_dir/display"
+  Xvfb -displayfd "$display_fd" "${xvfb_args[@]}" >"$runtime_dir/xvfb.log" 2>&1 &
+  exec {display_fd}>&-
+fi
 xvfb_pid=$!
 cleanup() {
   kill "$xvfb_pid" 2>/dev/null || true
@@ -27,6 +25,20 @@ cleanup() {
   rm -rf "$runtime_dir"
 }
 trap cleanup EXIT
+
+if [ -z "$display_number" ]; then
+  for _ in $(seq 1 100); do
+    display_number=$(head -n 1 "$runtime_dir/display" 2>/dev/null || true)
+    [ -n "$display_number" ] && break
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if [ -z "$display_number" ]; then
+    echo "Xvfb did not start:" >&2
+    cat "$runtime_dir/xvfb.log" >&2
+    exit 1
+  fi
+fi
 
 export DISPLAY=":${display_number}"
 export XDG_RUNTIME_DIR="$runtime_dir"

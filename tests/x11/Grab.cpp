@@ -1,0 +1,79 @@
+// Saves what the X screen shows, and prints the colour at given points: a screenshot for the
+// end-to-end tests and for looking at the clock by hand. With --cursor it prints instead whether
+// the pointer's present cursor shows any pixel ("cursor visible") or none ("cursor blank").
+// Usage: tumbra_grab FILE.png [X,Y ...]
+//        tumbra_grab --cursor
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+
+#include <xcb/xcb.h>
+#include <xcb/xfixes.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+int PrintCursor() {
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(connection)) {
+        std::fprintf(stderr, "no X display\n");
+        return 1;
+    }
+    std::free(xcb_xfixes_query_version_reply(connection, xcb_xfixes_query_version(connection, 4, 0),
+                                             nullptr));
+    xcb_xfixes_get_cursor_image_reply_t* image = xcb_xfixes_get_cursor_image_reply(
+        connection, xcb_xfixes_get_cursor_image(connection), nullptr);
+    if (image == nullptr) {
+        std::fprintf(stderr, "cannot read the cursor\n");
+        xcb_disconnect(connection);
+        return 1;
+    }
+    const std::uint32_t* pixels = xcb_xfixes_get_cursor_image_cursor_image(image);
+    const int count = xcb_xfixes_get_cursor_image_cursor_image_length(image);
+    bool visible = false;
+    for (int i = 0; i < count; ++i) {
+        visible = visible || (pixels[i] >> 24) != 0;
+    }
+    std::printf("cursor %s\n", visible ? "visible" : "blank");
+    std::free(image);
+    xcb_disconnect(connection);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s FILE.png [X,Y ...]\n", argv[0]);
+        return 2;
+    }
+    if (std::strcmp(argv[1], "--cursor") == 0) {
+        return PrintCursor();
+    }
+    QGuiApplication app(argc, argv);
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) {
+        std::fprintf(stderr, "no screen\n");
+        return 1;
+    }
+    const QImage image = screen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+    if (image.isNull() || !image.save(QString::fromLocal8Bit(argv[1]))) {
+        std::fprintf(stderr, "cannot grab the screen into %s\n", argv[1]);
+        return 1;
+    }
+    for (int i = 2; i < argc; ++i) {
+        int x = 0, y = 0;
+        if (std::sscanf(argv[i], "%d,%d", &x, &y) != 2 || !image.valid(x, y)) {
+            std::fprintf(stderr, "bad point %s\n", argv[i]);
+            return 2;
+        }
+        const QRgb c = image.pixel(x, y);
+        std::printf("%d,%d %02x%02x%02x\n", x, y, qRed(c), qGreen(c), qBlue(c));
+    }
+    return 0;
+}

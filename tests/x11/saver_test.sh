@@ -1,0 +1,208 @@
+#!/usr/bin/env bash
+# The full-screen clock as a user starts it ("Tumbra.scr /s"), driven with real X input.
+# Usage: saver_test.sh PROGRAM GRAB CASE
+#   CASE: screen | moves | key | click | flag | signals | setup-failure
+# Needs an X display (scripts/xvfb.sh gives one); exits 77 (skipped) without one.
+set -euo pipefail
+
+program=$1
+grab=$2
+case_name=$3
+
+if [ -z "${DISPLAY:-}" ] || ! xdpyinfo >/dev/null 2>&1; then
+  echo "No X display: run under scripts/xvfb.sh." >&2
+  exit 77
+fi
+
+work=$(mktemp -d /tmp/tumbra-saver.XXXXXX)
+pid=""
+cleanup() {
+  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
+    kill -KILL "$pid" 2>/dev/null || true
+  fi
+  xset s default 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# Generous limits: ASan builds on a loaded machine are slow. Waiting ends as soon as the
+# condition holds.
+limit=${TUMBRA_TEST_LIMIT:-30}
+
+faketime=$(ls /usr/lib/*/faketime/libfaketime.so.1 2>/dev/null | head -1)
+[ -n "$faketime" ] || fail "libfaketime is not installed (scripts/install-deps.sh installs it)"
+
+# Starts the saver with a fixed time of day and no user settings.
+start_saver() {
+  XDG_CONFIG_HOME="$work/config" \
+    FAKETIME="@2026-03-04 10:37:20" FAKETIME_DONT_FAKE_MONOTONIC=1 \
+    LD_PRELOAD="${TUMBRA_PROGRAM_PRELOAD:+$TUMBRA_PROGRAM_PRELOAD:}$faketime${LD_PRELOAD:+:$LD_PRELOAD}" \
+    ASAN_OPTIONS="${ASAN_OPTIONS:-}${ASAN_OPTIONS:+:}verify_asan_link_order=0" \
+    "$program" /s "$@" >"$work/out" 2>&1 &
+  pid=$!
+}
+
+# Waits until the saver's window is on screen and prints its id.
+wait_for_window() {
+  local name=${1:-Form1} deadline=$((SECONDS + limit)) id
+  while [ $SECONDS -lt $deadline ]; do
+    kill -0 "$pid" 2>/dev/null || fail "the saver ended before its window showed: $(cat "$work/out")"
+    id=$(xdotool search --onlyvisible --name "^${name}\$" 2>/dev/null | head -1 || true)
+    if [ -n "$id" ] && xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable'; then
+      echo "$id"
+      return
+    fi
+    sleep 0.05
+  done
+  fail "no window named $name within ${limit}s"
+}
+
+# Waits for the saver to end and checks its exit code.
+expect_exit() {
+  local within=$1 deadline=$((SECONDS + $1)) rc
+  while kill -0 "$pid" 2>/dev/null; do
+    [ $SECONDS -lt $deadline ] || fail "still running after ${within}s"
+    sleep 0.02
+  done
+  rc=0
+  wait "$pid" || rc=$?
+  pid=""
+  [ "$rc" -eq 0 ] || fail "exit code $rc, expected 0: $(cat "$work/out")"
+}
+
+expect_running() {
+  kill -0 "$pid" 2>/dev/null || fail "the saver ended: $(cat "$work/out")"
+}
+
+# Screen geometry from the root window.
+read -r screen_w screen_h < <(xwininfo -root | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w, h}')
+# The screen point of a scene point (y to the right, z up) in the drums' plane, where the
+# shorter side of the view spans 10.5 units. Each drum's quad is 4 x 6 units, centred 2.25 units
+# left or right of the middle; its outer frame is 45 of 512 texels at the sides, 30 at the ends.
+point() {
+  awk -v w="$screen_w" -v h="$screen_h" -v y="$1" -v z="$2" 'BEGIN {
+    k = (w < h ? w : h) / 10.5
+    printf "%d,%d", w / 2 + y * k, h / 2 - z * k }'
+}
+
+case "$case_name" in
+  screen)
+    # Covers the screen, keeps off the task bar, stays on top, shows no cursor, and shows the
+    # clock: two drums in the default colours, nothing between or around them.
+    xdotool mousemove 300 300
+    start_saver
+    id=$(wait_for_window)
+    info=$(xwininfo -id "$id")
+    grep -q 'Absolute upper-left X:  0$' <<<"$info" || fail "not at the left edge: $info"
+    grep -q 'Absolute upper-left Y:  0$' <<<"$info" || fail "not at the top edge: $info"
+    grep -q "Width: $screen_w\$" <<<"$info" || fail "not the screen's width: $info"
+    grep -q "Height: $screen_h\$" <<<"$info" || fail "not the screen's height: $info"
+    state=$(xprop -id "$id" _NET_WM_STATE)
+    for atom in _NET_WM_STATE_SKIP_TASKBAR _NET_WM_STATE_SKIP_PAGER _NET_WM_STATE_ABOVE; do
+      grep -q "$atom" <<<"$state" || fail "$atom missing: $state"
+    done
+    xprop -id "$id" _MOTIF_WM_HINTS | grep -q '= 0x2, 0x1, 0x0' || fail "the window has a border"
+    [ "$("$grab" --cursor)" = "cursor blank" ] || fail "the cursor shows over the saver"
+    # Drums that must turn to the time of day first: wait until they stand still.
+    expected=(
+      "$(point -4.0 0) 1e1e1e" "$(point 4.0 0) 1e1e1e" "$(point -2.25 2.8) 1e1e1e"
+      "$(point 2.25 -2.8) 1e1e1e" "$(point -3.6 2.3) 0f0f0f" "$(point 0 0) 000000"
+      "$(point -4.4 0) 000000" "$(point 4.4 0) 000000" "$(point 2.25 3.2) 000000"
+      "$(point 2.25 -3.2) 000000"
+    )
+    points=()
+    for e in "${expected[@]}"; do points+=("${e% *}"); done
+    deadline=$((SECONDS + limit))
+    until actual=$("$grab" "$work/shot.png" "${points[@]}") &&
+      [ "$actual" = "$(printf '%s\n' "${expected[@]}")" ]; do
+      [ $SECONDS -lt $deadline ] || fail "the screen differs from the expected clock:
+$actual
+expected:
+$(printf '%s\n' "${expected[@]}")"
+      sleep 0.1
+    done
+    kill -TERM "$pid"
+    expect_exit "$limit"
+    ;;
+
+  moves)
+    # Ten moves to new points are tolerated; the eleventh ends the saver.
+    xdotool mousemove 10 10
+    start_saver
+    wait_for_window >/dev/null
+    for i in $(seq 1 10); do
+      xdotool mousemove $((100 + 37 * i)) $((80 + 23 * i))
+    done
+    # Give the tenth move time to arrive; a saver that counted wrong ends in the meantime.
+    sleep 1
+    expect_running
+    xdotool mousemove 900 700
+    expect_exit "$limit"
+    ;;
+
+  key)
+    start_saver
+    wait_for_window >/dev/null
+    xdotool key shift
+    expect_exit "$limit"
+    ;;
+
+  click)
+    xdotool mousemove 500 400
+    start_saver
+    wait_for_window >/dev/null
+    # A press where the pointer already is: no move comes with it.
+    xdotool click 3
+    expect_exit "$limit"
+    ;;
+
+  flag)
+    # The server's own saver starts after two idle seconds, except while ours runs.
+    xset s 2 0
+    start_saver
+    wait_for_window >/dev/null
+    xdotool mousemove 200 200 mousemove 210 210
+    sleep 3 # idle time is what is tested here
+    expect_running
+    [ "$(xssstate -s)" = "off" ] || fail "the server's saver started while ours ran"
+    kill -TERM "$pid"
+    expect_exit "$limit"
+    deadline=$((SECONDS + limit))
+    until [ "$(xssstate -s)" = "on" ]; do
+      [ $SECONDS -lt $deadline ] || fail "the server's saver did not start after ours ended"
+      sleep 0.1
+    done
+    ;;
+
+  signals)
+    # A signal closes the window the normal way: exit code 0, promptly (well under a second
+    # here; the limit leaves room for slow builds on a busy machine).
+    for signal in TERM INT HUP; do
+      start_saver
+      wait_for_window >/dev/null
+      kill -"$signal" "$pid"
+      expect_exit 5
+      echo "SIG$signal: exit code 0"
+    done
+    ;;
+
+  setup-failure)
+    # Without any OpenGL the first tick shows the set-up error and the program ends with 0.
+    QT_XCB_GL_INTEGRATION=none start_saver
+    box=$(wait_for_window Error)
+    expect_running
+    # The box has the keyboard; its OK button takes the Return.
+    xdotool windowfocus --sync "$box" key Return
+    expect_exit "$limit"
+    ;;
+
+  *)
+    fail "unknown case $case_name"
+    ;;
+esac
+echo "PASS: $case_name"
