@@ -674,6 +674,10 @@ TEST_F(DialogTest, WithoutAnEngineTheDialogShowsItsDesignValues) {
     EXPECT_EQ(ReadBytes(FPath), Encode(TRecord{true, true}));
 }
 
+// These set the X server's active window and its input focus, which every dialog on the same
+// display reads: they run alone.
+class DialogOwnerTest : public DialogTest {};
+
 // A window of another program: its own X connection.
 class TForeignWindow {
   public:
@@ -735,7 +739,7 @@ class TForeignWindow {
     xcb_connection_t* FConnection;
 };
 
-TEST_F(DialogTest, TheActiveWindowOwnsTheDialogAndGetsTheFocusBack) {
+TEST_F(DialogOwnerTest, TheActiveWindowOwnsTheDialogAndGetsTheFocusBack) {
     WriteBytes(FPath, Encode(TRecord{}));
     TForeignWindow other;
     other.SetActive(other.Id);
@@ -754,7 +758,7 @@ TEST_F(DialogTest, TheActiveWindowOwnsTheDialogAndGetsTheFocusBack) {
     EXPECT_TRUE(WaitUntil([&] { return other.Focus() == other.Id; }));
 }
 
-TEST_F(DialogTest, WithNoUsableActiveWindowNothingIsDone) {
+TEST_F(DialogOwnerTest, WithNoUsableActiveWindowNothingIsDone) {
     WriteBytes(FPath, Encode(TRecord{}));
     TForeignWindow other;
     const struct {

@@ -5,6 +5,10 @@
 set -euo pipefail
 
 program=$1
+if [ -z "${DISPLAY:-}" ]; then
+  echo "Skipped: needs an X server (run it through scripts/xvfb.sh)" >&2
+  exit 77
+fi
 
 # The sanitizer build preloads a helper into the program (see tests/x11/preview/KeepModules.cpp).
 if [ -n "${TUMBRA_PRELOAD:-}" ]; then
