@@ -2,12 +2,15 @@
 
 #include <QColorDialog>
 #include <QDialogButtonBox>
+#include <QFontDatabase>
 #include <QFontDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <cstdlib>
 
 #include "QtConvert.h"
 
@@ -27,6 +30,33 @@ class TFontPane final : public QFontDialog {
     void keyPressEvent(QKeyEvent* event) override { event->ignore(); }
 };
 
+// The face's own name for the style that draws the font: the pane looks styles up by name, and
+// a generic name that the face does not list ("Normal" where it says "Book") would select the
+// face's first style, perhaps an oblique one.
+QFont WithStyleName(QFont font) {
+    const QString family = font.family();
+    const int wanted = font.bold() ? QFont::Bold : QFont::Normal;
+    QString best;
+    int bestScore = 0;
+    for (const QString& style : QFontDatabase::styles(family)) {
+        if (QFontDatabase::italic(family, style) != font.italic() ||
+            (QFontDatabase::weight(family, style) >= QFont::DemiBold) != font.bold()) {
+            continue;
+        }
+        // The closest weight, then the plainest name ("Bold" before "Condensed Bold").
+        const int score = std::abs(QFontDatabase::weight(family, style) - wanted) * 100 +
+                          static_cast<int>(style.size());
+        if (best.isEmpty() || score < bestScore) {
+            best = style;
+            bestScore = score;
+        }
+    }
+    if (!best.isEmpty()) {
+        font.setStyleName(best);
+    }
+    return font;
+}
+
 QIcon Swatch(const QColor& color) {
     QPixmap picture(24, 14);
     picture.fill(color);
@@ -41,7 +71,7 @@ TFontChooserDialog::TFontChooserDialog(const TFont& font, QWidget* parent)
       FColorButton(new QPushButton(tr("Color..."))),
       FColor(ToQColor(font.Color)) {
     setWindowTitle(tr("Font"));
-    FPane->setCurrentFont(ToQFont(font));
+    FPane->setCurrentFont(WithStyleName(ToQFont(font)));
     FPane->setVisible(true);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
@@ -65,7 +95,7 @@ QFont TFontChooserDialog::SelectedFont() const {
 }
 
 void TFontChooserDialog::SetSelectedFont(const QFont& font) {
-    FPane->setCurrentFont(font);
+    FPane->setCurrentFont(WithStyleName(font));
 }
 
 void TFontChooserDialog::SetSelectedColor(const QColor& color) {

@@ -302,6 +302,19 @@ TEST_F(DialogTest, EachControlReachesTheEngineAtOnce) {
     };
     chooseFont(false);
     EXPECT_EQ(*clock.GetFont(), before);
+    // Accepted as it opened, the font stays as it was: a regular face does not come back
+    // oblique or bold.
+    WithModal(
+        &form,
+        [&](QWidget* modal) {
+            auto* chooser = dynamic_cast<TFontChooserDialog*>(modal);
+            ASSERT_NE(chooser, nullptr);
+            EXPECT_FALSE(chooser->SelectedFont().italic());
+            EXPECT_FALSE(chooser->SelectedFont().bold());
+            chooser->accept();
+        },
+        [&] { QTest::mouseClick(form.SpeedButton1, Qt::LeftButton); });
+    EXPECT_EQ(*clock.GetFont(), before);
     chooseFont(true);
     const TFont& font = *clock.GetFont();
     EXPECT_EQ(font.Name, "Liberation Serif");
