@@ -2,20 +2,13 @@
 
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
-#include <QSurfaceFormat>
 
 #include <cmath>
 
+#include "SurfaceFormat.h"
+
 TGLWidgetPanel::TGLWidgetPanel(QWidget* parent) : QOpenGLWidget(parent) {
-    QSurfaceFormat format;
-    format.setRenderableType(QSurfaceFormat::OpenGL);
-    format.setProfile(QSurfaceFormat::CompatibilityProfile);
-    format.setRedBufferSize(8);
-    format.setGreenBufferSize(8);
-    format.setBlueBufferSize(8);
-    format.setDepthBufferSize(24);
-    format.setSwapBehavior(QSurfaceFormat::DoubleBuffer);
-    setFormat(format);
+    setFormat(RequestedSurfaceFormat(0));
     // Keep the frame drawn on the last tick: a paint only composes it.
     setUpdateBehavior(QOpenGLWidget::PartialUpdate);
 }
@@ -40,16 +33,7 @@ bool TGLWidgetPanel::DescribePixelFormat(TPixelFormat& format) {
     if (context() == nullptr) {
         return false;
     }
-    const QSurfaceFormat f = context()->format();
-    if (f.redBufferSize() < 0 || f.greenBufferSize() < 0 || f.blueBufferSize() < 0) {
-        return false;
-    }
-    format.RedBits = f.redBufferSize();
-    format.GreenBits = f.greenBufferSize();
-    format.BlueBits = f.blueBufferSize();
-    format.DepthBits = f.depthBufferSize();
-    format.DoubleBuffer = f.swapBehavior() != QSurfaceFormat::SingleBuffer;
-    return true;
+    return DescribeSurfaceFormat(context()->format(), format);
 }
 
 void TGLWidgetPanel::CreateContext() {
