@@ -48,7 +48,7 @@ class TForm3 final : public QDialog, public TForm, public Ui::Form3 {
     static int CenteredLeft(int panelWidth, int labelWidth);
 
     // Closes the dialog; closing the main window ends the program.
-    void Close();
+    void Close() override;
 
     QTimer* Timer1;
     TColorChooser ColorDialog1;

@@ -2,7 +2,7 @@
 # Runs a command with a private X server: Xvfb at 1920 x 1080 with Mesa's software GL.
 # Usage: scripts/xvfb.sh COMMAND [ARG...]
 # Environment: TUMBRA_XVFB_SCREEN another screen (e.g. 1280x1024x16 for 16-bit colour);
-# TUMBRA_XVFB_GLX=off a server without the GLX extension.
+# TUMBRA_XVFB_ARGS further server options (e.g. "-extension Composite").
 set -euo pipefail
 
 runtime_dir=$(mktemp -d /tmp/tumbra-runtime.XXXXXX)
@@ -11,9 +11,9 @@ chmod 0700 "$runtime_dir"
 # -noreset: without it the server resets whenever its last client leaves, between two xdotool
 # calls. Without a number given, the server picks a free one itself and writes it to a file
 # (two scripts started together would otherwise pick the same one).
-glx=+extension
-[ "${TUMBRA_XVFB_GLX:-on}" = off ] && glx=-extension
-xvfb_args=(-screen 0 "${TUMBRA_XVFB_SCREEN:-1920x1080x24}" -noreset -nolisten tcp "$glx" GLX)
+read -r -a extra_args <<<"${TUMBRA_XVFB_ARGS:-}"
+xvfb_args=(-screen 0 "${TUMBRA_XVFB_SCREEN:-1920x1080x24}" -noreset -nolisten tcp +extension GLX
+  "${extra_args[@]}")
 display_number=${TUMBRA_XVFB_DISPLAY:-}
 if [ -n "$display_number" ]; then
   Xvfb ":${display_number}" "${xvfb_args[@]}" >"$runtime_dir/xvfb.log" 2>&1 &

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The full-screen clock as a user starts it ("Tumbra.scr /s"), driven with real X input.
 # Usage: saver_test.sh PROGRAM GRAB CASE
-#   CASE: screen | stored | moves | key | click | flag | setup-failure
+#   CASE: screen | stored | moves | key | click | flag | setup-failure | need-palette
+#   (need-palette needs a display of 16-bit colour only)
 # (signals_test.sh covers the termination signals.)
 # Needs an X display (scripts/xvfb.sh gives one); exits 77 (skipped) without one.
 set -euo pipefail
@@ -219,6 +220,16 @@ $(printf '%s\n' "${expected[@]}")"
     box=$(wait_for_window Error)
     expect_running
     # The box has the keyboard; its OK button takes the Return.
+    xdotool windowfocus --sync "$box" key Return
+    expect_exit "$limit"
+    ;;
+
+  need-palette)
+    # A display of 16-bit colour: the same box and end, from the format the server gives.
+    xdpyinfo | grep -q 'depth of root window: *16 planes' || fail "the display is not 16-bit"
+    start_saver
+    box=$(wait_for_window Error)
+    expect_running
     xdotool windowfocus --sync "$box" key Return
     expect_exit "$limit"
     ;;
