@@ -60,7 +60,9 @@ save_case() {
     cp -p "$file" "$work/before" 2>/dev/null || rm -f "$work/before"
     window=$(dialog)
     eval "$(xdotool getwindowgeometry --shell "$window")"
-    # "Show seconds" lies in Panel2 (8, 247) at (169, 15).
+    # "Show seconds" lies in Panel2 (8, 247) at (169, 15). The pointer leaves first: a move to
+    # where it already is would never be seen.
+    xdotool mousemove 0 0
     xdotool mousemove --sync $((X + 8 + 169 + 30)) $((Y + 247 + 15 + 8)) click 1
     xdotool windowfocus --sync "$window" key Return
     if wait_until "$WAIT_LIMIT" has_error_box; then

@@ -226,7 +226,8 @@ $(printf '%s\n' "${expected[@]}")"
 
   need-palette)
     # A display of 16-bit colour: the same box and end, from the format the server gives.
-    xdpyinfo | grep -q 'depth of root window: *16 planes' || fail "the display is not 16-bit"
+    depth=$(xdpyinfo | awk '/depth of root window/ { print $5 }')
+    [ "$depth" = 16 ] || fail "the display is not 16-bit but $depth-bit"
     start_saver
     box=$(wait_for_window Error)
     expect_running
