@@ -2,6 +2,7 @@
 //
 //   tumbra_frame_probe [--pace SECONDS] [--timeout SECONDS] -- PROGRAM [ARG...]
 //
+// (--timeout: how long to wait for the clock, 10 s by default.)
 // Starts PROGRAM, waits for the first top-level window it maps, and follows that window with
 // the X DAMAGE extension: every buffer swap of a GL window on this X server is an image put
 // into the window, which the server reports as one damage event (a group of rectangles). After
@@ -133,6 +134,13 @@ int main(int argc, char** argv) {
     xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
     const uint32_t rootMask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_change_window_attributes(c, screen->root, XCB_CW_EVENT_MASK, &rootMask);
+    // A hack drawing on the root window leaves its last frame there, which a window without a
+    // background would show until its first swap: start from a black screen.
+    const xcb_gcontext_t black = xcb_generate_id(c);
+    xcb_create_gc(c, black, screen->root, XCB_GC_FOREGROUND, &screen->black_pixel);
+    const xcb_rectangle_t whole{0, 0, screen->width_in_pixels, screen->height_in_pixels};
+    xcb_poly_fill_rectangle(c, screen->root, black, 1, &whole);
+    xcb_free_gc(c, black);
     xcb_flush(c);
     // Make sure the root's mask is in place before the program can map anything.
     Own(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
@@ -166,7 +174,7 @@ int main(int argc, char** argv) {
         if (clockFrameMs >= 0 && now >= paceEnd) {
             break;
         }
-        if (now >= deadline) {
+        if (clockFrameMs < 0 && now >= deadline) {
             break;
         }
         int status = 0;
