@@ -32,6 +32,8 @@ class TDrumlet {
 
     // Read access for tests and benchmarks.
     const std::uint8_t* Pixels() const { return FPixels.get(); }
+    // The texture made by the last draw, 0 before the first. The destructor leaves it alone.
+    std::uint32_t Texture() const { return FTexture; }
     int Size() const { return FSize; }
     int Value() const { return FValue; }
     int Step() const { return FStep; }

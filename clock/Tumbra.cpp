@@ -92,7 +92,13 @@ void TTumbra::Set24Hour(const bool& on) {
 }
 
 void TTumbra::SetShowSeconds(const bool& on) {
-    // Rebuilt even when the value is unchanged: every drum starts again from 0.
+    // Rebuilt even when the value is unchanged: every drum starts again from 0. Without this,
+    // each switch would leave up to three 512 x 512 textures in the context until it is deleted.
+    for (const auto& drum : FDrums) {
+        if (drum->Texture() != 0) {
+            FOrphanTextures.push_back(drum->Texture());
+        }
+    }
     DestroyDrums();
     FShowSeconds = on;
     BuildDrums();
@@ -125,6 +131,11 @@ void TTumbra::Render() {
     if (!FGLReady) {
         return;
     }
+
+    for (const std::uint32_t texture : FOrphanTextures) {
+        gl.DeleteTexture(texture);
+    }
+    FOrphanTextures.clear();
 
     gl.Clear(GL_COLOR_BUFFER_BIT);
     gl.Clear(GL_DEPTH_BUFFER_BIT);

@@ -1,19 +1,82 @@
 #pragma once
 
+#include <QDialog>
+#include <QString>
+
 #include <memory>
 
+#include "clock/Tumbra.h"
 #include "platform/Application.h"
+#include "platform/ColorChooser.h"
+#include "platform/FontChooser.h"
+#include "platform/X11Windows.h"
+#include "ui_TumbraU3.h"
 
-class QWidget;
+class QLabel;
+class QTimer;
+class QWindow;
 
-// Placeholder until this window is built.
-class TForm3 final : public TForm {
+// The settings dialog: a live preview with the About texts over it, the settings controls,
+// "OK" and "Cancel". Its components keep the names of its form description.
+class TForm3 final : public QDialog, public TForm, public Ui::Form3 {
   public:
     explicit TForm3(TApplication& app);
     ~TForm3() override;
+    TForm3(const TForm3&) = delete;
+    TForm3& operator=(const TForm3&) = delete;
+
     void Show() override;
 
+    // Event handlers, bound in the constructor; each runs through the application's Guard.
+    void FormCreate();
+    void FormShow();
+    void FormDestroy();
+    void CheckBox1Click();
+    void CheckBox2Click();
+    void SpeedButton9Click();
+    void SpeedButton10Click();
+    void SpeedButton1Click();
+    void BitBtn1Click();
+    void BitBtn2Click();
+    void Timer1Timer();
+
+    // The About area, refreshed on every tick.
+    void UpdateLanguage();
+    void UpdateAbout();
+    void SetCenteredText(QLabel* label, const QString& text);
+    // The left edge that centres a label on a panel; negative when the label is wider.
+    static int CenteredLeft(int panelWidth, int labelWidth);
+
+    // Closes the dialog; closing the main window ends the program.
+    void Close();
+
+    QTimer* Timer1;
+    TColorChooser ColorDialog1;
+    TColorChooser ColorDialog2;
+    TFontChooser FontDialog1;
+
+    // Read access for tests.
+    TTumbra* Clock() const { return FClock.get(); }
+    X11Windows::TWindowId OwnerWindow() const { return FOwnerWindow; }
+    bool Closed() const { return FClosed; }
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+    // Escape and the close box: the same as "Cancel".
+    void reject() override;
+
   private:
+    void SetPanelColor(QWidget* panel, TColor color);
+    void SetSampleFont(const TFont& font);
+
     TApplication& FApp;
-    std::unique_ptr<QWidget> FWindow;
+    X11Windows::TWindowId FOwnerWindow = 0;
+    std::unique_ptr<TTumbra> FClock;
+    QString FCredit1;
+    QString FCredit2;
+
+    // Stands for the owner window so that the dialog can be its transient.
+    std::unique_ptr<QWindow> FOwnerHandle;
+    bool FShown = false;
+    bool FClosed = false;
 };

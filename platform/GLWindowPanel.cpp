@@ -8,6 +8,8 @@
 
 #include <cmath>
 
+#include "SurfaceFormat.h"
+
 TGLWindowPanel::TGLWindowPanel(QWindow* parent) : QWindow(parent) {
     // The surface type and format must be known before the window is first created, which may
     // happen when it is shown, long before the engine's first tick.
@@ -22,18 +24,7 @@ TGLWindowPanel::~TGLWindowPanel() {
 }
 
 QSurfaceFormat TGLWindowPanel::RequestedFormat(int swapInterval) {
-    QSurfaceFormat format;
-    format.setRenderableType(QSurfaceFormat::OpenGL);
-    format.setProfile(QSurfaceFormat::CompatibilityProfile);
-    format.setRedBufferSize(8);
-    format.setGreenBufferSize(8);
-    format.setBlueBufferSize(8);
-    format.setAlphaBufferSize(0);
-    format.setDepthBufferSize(32);
-    format.setStencilBufferSize(0);
-    format.setSwapBehavior(QSurfaceFormat::DoubleBuffer);
-    format.setSwapInterval(swapInterval);
-    return format;
+    return RequestedSurfaceFormat(swapInterval);
 }
 
 void TGLWindowPanel::SetSwapInterval(int interval) {
@@ -75,16 +66,7 @@ bool TGLWindowPanel::DescribePixelFormat(TPixelFormat& format) {
     if (!FContext || !FContext->isValid()) {
         return false;
     }
-    const QSurfaceFormat actual = FContext->format();
-    if (actual.redBufferSize() < 0 || actual.greenBufferSize() < 0 || actual.blueBufferSize() < 0) {
-        return false;
-    }
-    format.RedBits = actual.redBufferSize();
-    format.GreenBits = actual.greenBufferSize();
-    format.BlueBits = actual.blueBufferSize();
-    format.DepthBits = actual.depthBufferSize();
-    format.DoubleBuffer = actual.swapBehavior() != QSurfaceFormat::SingleBuffer;
-    return true;
+    return DescribeSurfaceFormat(FContext->format(), format);
 }
 
 void TGLWindowPanel::CreateContext() {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -157,6 +158,10 @@ TEST_F(EngineTest, SetShowSecondsAlwaysRebuildsTheDrums) {
 
         const std::size_t paints = Fakes.Raster.Paints.size();
         const std::size_t gl = Fakes.GL.Calls.size();
+        std::vector<std::uint32_t> oldTextures;
+        for (int i = 0; i < Engine->DrumCount(); ++i) {
+            oldTextures.push_back(Engine->Drum(i).Texture());
+        }
         Engine->SetShowSeconds(c.To);
         EXPECT_EQ(Engine->GetShowSeconds(), c.To);
         ASSERT_EQ(Engine->DrumCount(), c.To ? 3 : 2);
@@ -170,8 +175,16 @@ TEST_F(EngineTest, SetShowSecondsAlwaysRebuildsTheDrums) {
             EXPECT_EQ(Fakes.Raster.Paints[paints + i].Digits, i == 0 ? "0" : "00") << i;
             EXPECT_EQ(Fakes.Raster.Paints[paints + i].Back, Engine->GetBackColor()) << i;
         }
-        // The old drums leave their textures to the context.
+        // The switch itself makes no GL call: a dialog handler may run without the context.
         EXPECT_EQ(Fakes.GL.Calls.size(), gl);
+        // The next tick deletes the old drums' textures before it draws, so that switching
+        // back and forth does not pile textures up in the context.
+        Tick();
+        for (const std::uint32_t texture : oldTextures) {
+            EXPECT_EQ(
+                std::count(Fakes.GL.LiveTextures.begin(), Fakes.GL.LiveTextures.end(), texture), 0)
+                << texture;
+        }
     }
 }
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The full-screen clock as a user starts it ("Tumbra.scr /s"), driven with real X input.
 # Usage: saver_test.sh PROGRAM GRAB CASE
-#   CASE: screen | moves | key | click | flag | signals | setup-failure
+#   CASE: screen | stored | moves | key | click | flag | signals | setup-failure
 # Needs an X display (scripts/xvfb.sh gives one); exits 77 (skipped) without one.
 set -euo pipefail
 
@@ -128,6 +128,39 @@ $(printf '%s\n' "${expected[@]}")"
     done
     kill -TERM "$pid"
     expect_exit "$limit"
+    ;;
+
+  stored)
+    # A stored settings file, named by the key store: seconds on, a blue inner panel and a green
+    # frame. Three drums stand at -4.5, 0 and 4.5.
+    mkdir -p "$work/config/tumbra"
+    printf '\x01\x01\x00\x00\xff\x00\x00\xff\x00\x00\xff\xff\xff\x00\x0b\x00\x00\x00DejaVu Sans\x01\x00\x00\x00' \
+      >"$work/stored.ini"
+    printf '[Control Panel/Desktop]\nTumbra.ini=%s\n' "$work/stored.ini" >"$work/config/tumbra/registry.ini"
+    cp "$work/stored.ini" "$work/stored.before"
+    start_saver
+    wait_for_window >/dev/null
+    expected=()
+    for y in -4.5 0 4.5; do
+      expected+=("$(point "$(awk -v y="$y" 'BEGIN{print y - 1.9}')" 0) 00ff00"
+        "$(point "$(awk -v y="$y" 'BEGIN{print y + 1.9}')" 0) 00ff00"
+        "$(point "$(awk -v y="$y" 'BEGIN{print y - 1.6}')" 2.6) 0000ff")
+    done
+    expected+=("$(point -6.7 0) 000000" "$(point 6.7 0) 000000")
+    points=()
+    for e in "${expected[@]}"; do points+=("${e% *}"); done
+    deadline=$((SECONDS + limit))
+    until actual=$("$grab" "$work/shot.png" "${points[@]}") &&
+      [ "$actual" = "$(printf '%s\n' "${expected[@]}")" ]; do
+      [ $SECONDS -lt $deadline ] || fail "the screen differs from the stored settings:
+$actual
+expected:
+$(printf '%s\n' "${expected[@]}")"
+      sleep 0.1
+    done
+    kill -TERM "$pid"
+    expect_exit "$limit"
+    cmp -s "$work/stored.ini" "$work/stored.before" || fail "the saver changed the settings file"
     ;;
 
   moves)

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QColor>
+#include <QDialog>
+
+#include "clock/Types.h"
+
+class QFontDialog;
+class QPushButton;
+
+// The font chooser's window: the toolkit's font pane (face, style, size, underline,
+// strike-out) with a colour button beside it, since the toolkit's pane has no colour.
+class TFontChooserDialog final : public QDialog {
+  public:
+    TFontChooserDialog(const TFont& font, QWidget* parent);
+
+    QFont SelectedFont() const;
+    QColor SelectedColor() const { return FColor; }
+    void SetSelectedFont(const QFont& font);
+    void SetSelectedColor(const QColor& color);
+    // Opens the colour chooser for the font colour.
+    void ChooseColor();
+    QPushButton* ColorButton() const { return FColorButton; }
+
+  private:
+    QFontDialog* FPane;
+    QPushButton* FColorButton;
+    QColor FColor;
+};
+
+// A modal font chooser that opens on Font, its colour included, and changes it only when the
+// user accepts.
+class TFontChooser {
+  public:
+    explicit TFontChooser(QWidget* owner) : FOwner(owner) {}
+
+    TFont Font;
+
+    // True when the user accepted a font, which is then in Font.
+    bool Execute();
+
+  private:
+    QWidget* FOwner;
+};

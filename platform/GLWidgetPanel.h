@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QOpenGLWidget>
+
+#include "clock/Platform.h"
+
+// A panel for the engine inside a widget form: an OpenGL widget, so that child labels can lie
+// over the picture (they cannot over a native GL window).
+//
+// The engine draws from its timer, outside paintGL. The widget therefore keeps its framebuffer
+// between paints, and a swap only asks the toolkit to compose the frame that is already there.
+// The toolkit makes its own context current when it composes the window, so the owner calls
+// MakeCurrent before each tick's drawing.
+class TGLWidgetPanel final : public QOpenGLWidget, public TPanel {
+  public:
+    explicit TGLWidgetPanel(QWidget* parent = nullptr);
+    ~TGLWidgetPanel() override;
+
+    int ClientWidth() const override;
+    int ClientHeight() const override;
+    bool SetPixelFormat() override;
+    bool DescribePixelFormat(TPixelFormat& format) override;
+    void CreateContext() override;
+    void SwapBuffers() override;
+    void DeleteContext() override;
+
+    // Makes the widget's context current with its framebuffer bound, once the engine has made
+    // its context here; does nothing before that or after DeleteContext.
+    void MakeCurrent();
+    bool HasContext() const { return FContextMade; }
+    // The number of frames the engine has handed over.
+    int Swaps() const { return FSwaps; }
+
+  protected:
+    void initializeGL() override;
+    void paintGL() override;
+
+  private:
+    bool FContextMade = false;
+    int FSwaps = 0;
+};

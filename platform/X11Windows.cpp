@@ -1,0 +1,142 @@
+#include "X11Windows.h"
+
+#include <QGuiApplication>
+#include <QWidget>
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace X11Windows {
+
+namespace {
+
+xcb_connection_t* Connection() {
+    auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
+                                   : nullptr;
+    return x11 != nullptr ? x11->connection() : nullptr;
+}
+
+template <class T>
+using TReply = std::unique_ptr<T, decltype(&std::free)>;
+
+template <class T>
+TReply<T> Own(T* reply) {
+    return TReply<T>(reply, &std::free);
+}
+
+xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
+    const auto cookie = xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
+    auto reply = Own(xcb_intern_atom_reply(c, cookie, nullptr));
+    return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+}
+
+bool Exists(xcb_connection_t* c, TWindowId id) {
+    if (id == 0) {
+        return false;
+    }
+    xcb_generic_error_t* error = nullptr;
+    auto reply = Own(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), &error));
+    std::free(error);
+    return reply != nullptr;
+}
+
+xcb_window_t RootOf(xcb_connection_t* c, TWindowId id) {
+    if (id != 0) {
+        xcb_generic_error_t* error = nullptr;
+        auto tree = Own(xcb_query_tree_reply(c, xcb_query_tree(c, id), &error));
+        std::free(error);
+        if (tree) {
+            return tree->root;
+        }
+    }
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    return screen != nullptr ? screen->root : xcb_window_t{XCB_WINDOW_NONE};
+}
+
+std::vector<std::uint32_t> Property32(xcb_connection_t* c, xcb_window_t window, xcb_atom_t name,
+                                      xcb_atom_t type) {
+    xcb_generic_error_t* error = nullptr;
+    auto reply =
+        Own(xcb_get_property_reply(c, xcb_get_property(c, 0, window, name, type, 0, 1024), &error));
+    std::free(error);
+    std::vector<std::uint32_t> values;
+    if (reply && reply->format == 32 && reply->type == type) {
+        const auto* data = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+        values.assign(data, data + xcb_get_property_value_length(reply.get()) / 4);
+    }
+    return values;
+}
+
+}  // namespace
+
+TWindowId ActiveWindow(const QWidget* onScreenOf) {
+    xcb_connection_t* c = Connection();
+    if (c == nullptr) {
+        return 0;
+    }
+    const TWindowId own = onScreenOf != nullptr ? static_cast<TWindowId>(onScreenOf->winId()) : 0;
+    const auto values =
+        Property32(c, RootOf(c, own), Atom(c, "_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW);
+    const TWindowId active = values.empty() ? 0 : values.front();
+    // A stale or bogus id would make every later request about it fail.
+    return active != own && Exists(c, active) ? active : 0;
+}
+
+TWindowId TransientFor(TWindowId id) {
+    xcb_connection_t* c = Connection();
+    if (c == nullptr || id == 0) {
+        return 0;
+    }
+    const auto values = Property32(c, id, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW);
+    return values.empty() ? 0 : values.front();
+}
+
+bool HasNetWmState(TWindowId id, const char* state) {
+    xcb_connection_t* c = Connection();
+    if (c == nullptr || id == 0) {
+        return false;
+    }
+    const xcb_atom_t wanted = Atom(c, state);
+    for (const std::uint32_t atom : Property32(c, id, Atom(c, "_NET_WM_STATE"), XCB_ATOM_ATOM)) {
+        if (atom == wanted) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void Activate(TWindowId id) {
+    xcb_connection_t* c = Connection();
+    if (c == nullptr || !Exists(c, id)) {
+        return;
+    }
+    // The window manager's way first (source 1: an application asks) ...
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = id;
+    message.type = Atom(c, "_NET_ACTIVE_WINDOW");
+    message.data.data32[0] = 1;
+    message.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(c, 0, RootOf(c, id),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    // ... and the focus directly, which also works without a window manager. Only a viewable
+    // window can take it.
+    xcb_generic_error_t* error = nullptr;
+    auto attributes =
+        Own(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), &error));
+    std::free(error);
+    if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE) {
+        std::free(xcb_request_check(
+            c, xcb_set_input_focus_checked(c, XCB_INPUT_FOCUS_PARENT, id, XCB_CURRENT_TIME)));
+    }
+    xcb_flush(c);
+}
+
+}  // namespace X11Windows

@@ -1,0 +1,837 @@
+// The settings dialog in this process on a real X server: its controls against a real engine
+// with a settings file in a temporary folder.
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <set>
+#include <thread>
+
+#include "DialogTest.h"
+#include "forms/TumbraU3.h"
+#include "platform/HostWindow.h"
+#include "platform/QtConvert.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A key store that cannot be read, so that the engine cannot be built.
+class TBrokenKeyStore final : public IKeyStore {
+  public:
+    std::string ReadString(const std::string&, const std::string&) override {
+        throw Exception("The key store cannot be read");
+    }
+};
+
+struct TRecord {
+    bool H24 = false;
+    bool Seconds = false;
+    TColor Back = 0x0F0F0F;
+    TColor Frame = 0x1E1E1E;
+    TColor FontColor = clWhite;
+    std::string Name = kDefaultFontName;
+    std::uint8_t Style = 0;
+};
+
+void Put32(std::vector<std::uint8_t>& bytes, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) {
+        bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    }
+}
+
+// The settings file's layout: flags, colours, font colour, name length and name, style.
+std::vector<std::uint8_t> Encode(const TRecord& r) {
+    std::vector<std::uint8_t> bytes{static_cast<std::uint8_t>(r.H24),
+                                    static_cast<std::uint8_t>(r.Seconds)};
+    Put32(bytes, r.Back);
+    Put32(bytes, r.Frame);
+    Put32(bytes, r.FontColor);
+    Put32(bytes, static_cast<std::uint32_t>(r.Name.size()));
+    bytes.insert(bytes.end(), r.Name.begin(), r.Name.end());
+    Put32(bytes, r.Style);
+    return bytes;
+}
+
+std::vector<std::uint8_t> ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+}
+
+// Lets the event loop run until the condition holds, for at most a generous time.
+bool WaitUntil(const std::function<bool()>& condition, int limitMs = 20000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end) {
+            return false;
+        }
+        QTest::qWait(10);
+    }
+    return true;
+}
+
+// Runs an action that opens modal windows; each new one other than the dialog under test is
+// handed to onModal, which must close it.
+void WithModal(const QWidget* except, const std::function<void(QWidget*)>& onModal,
+               const std::function<void()>& action) {
+    QTimer watch;
+    std::set<QWidget*> seen;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal != nullptr && modal != except && modal->isVisible() && !seen.count(modal)) {
+            seen.insert(modal);
+            onModal(modal);
+        }
+    });
+    watch.start(20);
+    action();
+    watch.stop();
+}
+
+QColor WindowColor(const QWidget* w) {
+    return w->palette().color(QPalette::Window);
+}
+
+// The pixels of a widget as the X server shows them.
+QImage OnScreen(const QWidget* w) {
+    const QPoint at = w->mapToGlobal(QPoint(0, 0));
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(0, at.x(), at.y(), w->width(), w->height())
+        .toImage();
+}
+
+class DialogTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/tumbra-dialog-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        FDir = pattern;
+        FPath = FDir / "Tumbra.ini";
+        // The user's key store names the test's settings file.
+        const fs::path config = FDir / "config";
+        fs::create_directories(config / "tumbra");
+        std::ofstream(config / "tumbra" / "registry.ini")
+            << "[Control Panel/Desktop]\nTumbra.ini=" << FPath.string() << "\n";
+        if (const char* saved = std::getenv("XDG_CONFIG_HOME")) {
+            FSavedConfig = saved;
+        }
+        setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+        TPlatform& platform = gApplication->Platform();
+        FSavedKeys = platform.Keys;
+        // Each dialog stands for a new process, whose first tick sets the surface up.
+        platform.GLInitDone = false;
+    }
+
+    void TearDown() override {
+        FForm.reset();
+        // Closing the main window asks the application's loop to end. With no loop running
+        // here the request stays pending and would end the next modal loop at once: a loop run
+        // here takes it.
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
+        gApplication->Platform().Keys = FSavedKeys;
+        if (FSavedConfig) {
+            setenv("XDG_CONFIG_HOME", FSavedConfig->c_str(), 1);
+        } else {
+            unsetenv("XDG_CONFIG_HOME");
+        }
+        std::error_code ec;
+        fs::remove_all(FDir, ec);
+    }
+
+    // Builds the dialog and shows it, and waits until the preview has drawn a frame.
+    TForm3& Open() {
+        FForm = std::make_unique<TForm3>(*gApplication);
+        FForm->Show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(FForm.get()));
+        if (FForm->Clock() != nullptr) {
+            EXPECT_TRUE(WaitUntil([this] { return FForm->GLPanel->Swaps() >= 2; }));
+        }
+        return *FForm;
+    }
+
+    // Waits for the next ticks of the dialog's own timer.
+    void Ticks(int count) {
+        const int until = FForm->GLPanel->Swaps() + count;
+        ASSERT_TRUE(WaitUntil([&] { return FForm->GLPanel->Swaps() >= until; }));
+    }
+
+    // Clicks a colour swatch and answers its chooser: with a colour to accept, or with none to
+    // cancel. Returns the colour the chooser opened on.
+    QColor ChooseColor(QAbstractButton* swatch, std::optional<QColor> answer) {
+        QColor openedOn;
+        WithModal(
+            FForm.get(),
+            [&](QWidget* modal) {
+                auto* chooser = qobject_cast<QColorDialog*>(modal);
+                ASSERT_NE(chooser, nullptr);
+                openedOn = chooser->currentColor();
+                if (answer) {
+                    chooser->setCurrentColor(*answer);
+                    chooser->accept();
+                } else {
+                    chooser->reject();
+                }
+            },
+            [&] { QTest::mouseClick(swatch, Qt::LeftButton); });
+        return openedOn;
+    }
+
+    fs::path FDir;
+    fs::path FPath;
+    std::optional<std::string> FSavedConfig;
+    IKeyStore* FSavedKeys = nullptr;
+    std::unique_ptr<TForm3> FForm;
+};
+
+TEST_F(DialogTest, ControlsMirrorTheStoredSettings) {
+    TRecord stored;
+    stored.H24 = true;
+    stored.Seconds = true;
+    stored.Back = 0x403020;
+    stored.Frame = 0x0000C0;
+    stored.FontColor = 0x00FFFF;
+    stored.Name = "Liberation Serif";
+    stored.Style = fsBold | fsItalic;
+    WriteBytes(FPath, Encode(stored));
+
+    TForm3& form = Open();
+    ASSERT_NE(form.Clock(), nullptr);
+    EXPECT_TRUE(form.CheckBox1->isChecked());
+    EXPECT_TRUE(form.CheckBox2->isChecked());
+    EXPECT_EQ(form.ColorDialog1.Color, stored.Frame);
+    EXPECT_EQ(WindowColor(form.Panel6), QColor(0xC0, 0x00, 0x00));
+    EXPECT_EQ(form.ColorDialog2.Color, stored.Back);
+    EXPECT_EQ(WindowColor(form.Panel7), QColor(0x20, 0x30, 0x40));
+    EXPECT_EQ(WindowColor(form.Panel5), QColor(0x20, 0x30, 0x40));
+    EXPECT_EQ(form.FontDialog1.Font, *form.Clock()->GetFont());
+    // The sample: the digit font's face, style and colour at 12 points.
+    const QFont sample = form.Panel5->font();
+    EXPECT_EQ(sample.family(), "Liberation Serif");
+    EXPECT_TRUE(sample.bold());
+    EXPECT_TRUE(sample.italic());
+    EXPECT_EQ(sample.pointSize(), 12);
+    EXPECT_EQ(form.Panel5->palette().color(QPalette::WindowText), QColor(0xFF, 0xFF, 0x00));
+    EXPECT_EQ(form.Panel5->text(), "Tumbra");
+
+    // Loading the boxes passed nothing different back to the engine.
+    Ticks(3);
+    EXPECT_TRUE(form.Clock()->Get24Hour());
+    EXPECT_TRUE(form.Clock()->GetShowSeconds());
+    EXPECT_EQ(form.Clock()->DrumCount(), 3);
+}
+
+TEST_F(DialogTest, EachControlReachesTheEngineAtOnce) {
+    WriteBytes(FPath, Encode(TRecord{}));
+    TForm3& form = Open();
+    TTumbra& clock = *form.Clock();
+
+    QTest::mouseClick(form.CheckBox2, Qt::LeftButton);
+    EXPECT_TRUE(clock.GetShowSeconds());
+    EXPECT_EQ(clock.DrumCount(), 3);
+    QTest::mouseClick(form.CheckBox2, Qt::LeftButton);
+    EXPECT_EQ(clock.DrumCount(), 2);
+    QTest::mouseClick(form.CheckBox1, Qt::LeftButton);
+    EXPECT_TRUE(clock.Get24Hour());
+
+    // Frame colour: the swatch only.
+    EXPECT_EQ(ChooseColor(form.SpeedButton9, QColor(255, 0, 0)), QColor(0x1E, 0x1E, 0x1E));
+    EXPECT_EQ(clock.GetFrameColor(), 0x0000FFu);
+    EXPECT_EQ(clock.Drum(0).Font(), clock.GetFont());
+    EXPECT_EQ(WindowColor(form.Panel6), QColor(255, 0, 0));
+    EXPECT_EQ(WindowColor(form.Panel7), QColor(0x0F, 0x0F, 0x0F));
+    EXPECT_EQ(WindowColor(form.Panel5), QColor(0x0F, 0x0F, 0x0F));
+    // Cancelled: nothing changes, and the next opening starts from the last accepted colour.
+    EXPECT_EQ(ChooseColor(form.SpeedButton9, std::nullopt), QColor(255, 0, 0));
+    EXPECT_EQ(ChooseColor(form.SpeedButton9, std::nullopt), QColor(255, 0, 0));
+    EXPECT_EQ(clock.GetFrameColor(), 0x0000FFu);
+    EXPECT_EQ(WindowColor(form.Panel6), QColor(255, 0, 0));
+
+    // Background colour: its swatch and the sample.
+    EXPECT_EQ(ChooseColor(form.SpeedButton10, QColor(0, 0, 255)), QColor(0x0F, 0x0F, 0x0F));
+    EXPECT_EQ(clock.GetBackColor(), 0xFF0000u);
+    EXPECT_EQ(WindowColor(form.Panel7), QColor(0, 0, 255));
+    EXPECT_EQ(WindowColor(form.Panel5), QColor(0, 0, 255));
+    EXPECT_EQ(WindowColor(form.Panel6), QColor(255, 0, 0));
+
+    // The font chooser opens on the present font, its colour included.
+    const TFont before = *clock.GetFont();
+    QFont chosen("Liberation Serif");
+    chosen.setPointSize(36);
+    chosen.setBold(true);
+    chosen.setItalic(true);
+    chosen.setUnderline(true);
+    chosen.setStrikeOut(true);
+    const auto chooseFont = [&](bool accept) {
+        WithModal(
+            &form,
+            [&](QWidget* modal) {
+                auto* chooser = dynamic_cast<TFontChooserDialog*>(modal);
+                ASSERT_NE(chooser, nullptr);
+                EXPECT_EQ(chooser->SelectedFont().family().toStdString(), clock.GetFont()->Name);
+                EXPECT_EQ(chooser->SelectedColor(), ToQColor(clock.GetFont()->Color));
+                chooser->SetSelectedFont(chosen);
+                chooser->SetSelectedColor(QColor(0, 255, 0));
+                accept ? chooser->accept() : chooser->reject();
+            },
+            [&] { QTest::mouseClick(form.SpeedButton1, Qt::LeftButton); });
+    };
+    chooseFont(false);
+    EXPECT_EQ(*clock.GetFont(), before);
+    // Accepted as it opened, the font stays as it was: a regular face does not come back
+    // oblique or bold.
+    WithModal(
+        &form,
+        [&](QWidget* modal) {
+            auto* chooser = dynamic_cast<TFontChooserDialog*>(modal);
+            ASSERT_NE(chooser, nullptr);
+            EXPECT_FALSE(chooser->SelectedFont().italic());
+            EXPECT_FALSE(chooser->SelectedFont().bold());
+            chooser->accept();
+        },
+        [&] { QTest::mouseClick(form.SpeedButton1, Qt::LeftButton); });
+    EXPECT_EQ(*clock.GetFont(), before);
+    chooseFont(true);
+    const TFont& font = *clock.GetFont();
+    EXPECT_EQ(font.Name, "Liberation Serif");
+    EXPECT_EQ(font.Style, fsBold | fsItalic | fsUnderline | fsStrikeOut);
+    EXPECT_EQ(font.Color, 0x00FF00u);
+    EXPECT_EQ(font.Size, 36);
+    EXPECT_EQ(form.FontDialog1.Font, font);
+    const QFont sample = form.Panel5->font();
+    EXPECT_EQ(sample.family(), "Liberation Serif");
+    EXPECT_EQ(sample.pointSize(), 12);
+    EXPECT_TRUE(sample.bold() && sample.italic() && sample.underline() && sample.strikeOut());
+    EXPECT_EQ(form.Panel5->palette().color(QPalette::WindowText), QColor(0, 255, 0));
+}
+
+TEST_F(DialogTest, TheFontChooserColourButtonOpensOnTheFontColour) {
+    TRecord stored;
+    stored.FontColor = 0x3366CC;
+    WriteBytes(FPath, Encode(stored));
+    TForm3& form = Open();
+    QColor openedOn;
+    WithModal(
+        &form,
+        [&](QWidget* modal) {
+            if (auto* chooser = dynamic_cast<TFontChooserDialog*>(modal)) {
+                // The colour chooser runs inside the font chooser, once this answer has
+                // returned to the watch, which then answers the colour chooser below.
+                QTimer::singleShot(0, chooser, [chooser] {
+                    QTest::mouseClick(chooser->ColorButton(), Qt::LeftButton);
+                    chooser->accept();
+                });
+            } else if (auto* colors = qobject_cast<QColorDialog*>(modal)) {
+                openedOn = colors->currentColor();
+                colors->setCurrentColor(QColor(1, 2, 3));
+                colors->accept();
+            }
+        },
+        [&] { QTest::mouseClick(form.SpeedButton1, Qt::LeftButton); });
+    EXPECT_EQ(openedOn, QColor(0xCC, 0x66, 0x33));
+    EXPECT_EQ(form.Clock()->GetFont()->Color, 0x030201u);
+}
+
+TEST_F(DialogTest, CancelAfterChangesLeavesTheFileAsItWas) {
+    TRecord stored;
+    stored.Frame = 0x123456;
+    WriteBytes(FPath, Encode(stored));
+    const auto original = ReadBytes(FPath);
+    TForm3& form = Open();
+    QTest::mouseClick(form.CheckBox1, Qt::LeftButton);
+    QTest::mouseClick(form.CheckBox2, Qt::LeftButton);
+    ChooseColor(form.SpeedButton9, QColor(9, 9, 9));
+    ChooseColor(form.SpeedButton10, QColor(7, 7, 7));
+    QTest::mouseClick(form.BitBtn2, Qt::LeftButton);
+    EXPECT_TRUE(form.Closed());
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(ReadBytes(FPath), original);
+}
+
+TEST_F(DialogTest, OkWritesWhatTheEngineHolds) {
+    WriteBytes(FPath, Encode(TRecord{}));
+    TForm3& form = Open();
+    QTest::mouseClick(form.CheckBox2, Qt::LeftButton);
+    // A change set back by hand is written as it now stands.
+    QTest::mouseClick(form.CheckBox1, Qt::LeftButton);
+    QTest::mouseClick(form.CheckBox1, Qt::LeftButton);
+    ChooseColor(form.SpeedButton9, QColor(0x11, 0x22, 0x33));
+    QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+    EXPECT_TRUE(form.Closed());
+
+    TRecord expected;
+    expected.Seconds = true;
+    expected.Frame = 0x332211;
+    EXPECT_EQ(ReadBytes(FPath), Encode(expected));
+}
+
+TEST_F(DialogTest, AFailedSaveKeepsTheDialogOpenWithTheUsersChoices) {
+    WriteBytes(FPath, Encode(TRecord{}));
+    TForm3& form = Open();
+    QTest::mouseClick(form.CheckBox2, Qt::LeftButton);
+    // The path was resolved when the engine was built; a save never creates the file.
+    fs::remove(FPath);
+
+    QString shown;
+    WithModal(
+        &form,
+        [&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            ASSERT_NE(box, nullptr);
+            shown = box->windowTitle() + "|" + box->text();
+            box->accept();
+        },
+        [&] { QTest::mouseClick(form.BitBtn1, Qt::LeftButton); });
+    EXPECT_TRUE(shown.startsWith("Tumbra XE|")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QString::fromStdString(FPath.string()))) << shown.toStdString();
+    EXPECT_FALSE(form.Closed());
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(form.CheckBox2->isChecked());
+    EXPECT_TRUE(form.Clock()->GetShowSeconds());
+    EXPECT_FALSE(fs::exists(FPath));
+    const int swaps = form.GLPanel->Swaps();
+    EXPECT_TRUE(WaitUntil([&] { return form.GLPanel->Swaps() > swaps; }));
+
+    // With the file back, "OK" saves and closes.
+    WriteBytes(FPath, Encode(TRecord{}));
+    QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+    EXPECT_TRUE(form.Closed());
+    TRecord expected;
+    expected.Seconds = true;
+    EXPECT_EQ(ReadBytes(FPath), Encode(expected));
+}
+
+TEST_F(DialogTest, EnterActsAsOk) {
+    WriteBytes(FPath, Encode(TRecord{}));
+    TForm3& form = Open();
+    QTest::mouseClick(form.CheckBox2, Qt::LeftButton);
+    form.CheckBox2->setFocus();
+    QTest::keyClick(form.CheckBox2, Qt::Key_Return);
+    EXPECT_TRUE(form.Closed());
+    EXPECT_EQ(ReadBytes(FPath).at(1), 1);
+}
+
+TEST_F(DialogTest, EscapeAndTheCloseBoxActAsCancel) {
+    WriteBytes(FPath, Encode(TRecord{}));
+    const auto original = ReadBytes(FPath);
+    TForm3& form = Open();
+    QTest::mouseClick(form.CheckBox2, Qt::LeftButton);
+    QTest::keyClick(form.CheckBox2, Qt::Key_Escape);
+    EXPECT_TRUE(form.Closed());
+    EXPECT_EQ(ReadBytes(FPath), original);
+
+    FForm.reset();
+    gApplication->Platform().GLInitDone = false;
+    TForm3& again = Open();
+    QTest::mouseClick(again.CheckBox2, Qt::LeftButton);
+    again.close();
+    EXPECT_TRUE(again.Closed());
+    EXPECT_EQ(ReadBytes(FPath), original);
+}
+
+TEST_F(DialogTest, TheTabOrderStartsWithOkAndCancel) {
+    WriteBytes(FPath, Encode(TRecord{}));
+    TForm3& form = Open();
+    std::vector<QWidget*> order;
+    QWidget* w = form.BitBtn1;
+    do {
+        order.push_back(w);
+        w = w->nextInFocusChain();
+        while (w != form.BitBtn1 && !(w->focusPolicy() & Qt::TabFocus)) {
+            w = w->nextInFocusChain();
+        }
+    } while (w != form.BitBtn1 && order.size() < 20);
+    const std::vector<QWidget*> expected = {form.BitBtn1, form.BitBtn2, form.CheckBox1,
+                                            form.CheckBox2};
+    EXPECT_EQ(order, expected);
+    EXPECT_TRUE(form.BitBtn1->isDefault());
+}
+
+TEST_F(DialogTest, LanguageButtonsChangeCaptionAndCreditsOnTheNextTick) {
+    WriteBytes(FPath, Encode(TRecord{}));
+    TForm3& form = Open();
+    EXPECT_TRUE(WaitUntil([&] { return form.windowTitle() == "About Tumbra XE"; }));
+    EXPECT_TRUE(form.SpeedButton2->isChecked());
+    EXPECT_EQ(form.LinkLabel1->text(), "Tumbra XE");
+    EXPECT_EQ(form.LinkLabel2->text(), "The Tumbra developers");
+    EXPECT_EQ(form.LinkLabel3->text(), "Software engineers");
+    EXPECT_EQ(form.LinkLabel4->text(), "Clocks and computer graphics");
+    EXPECT_EQ(form.LinkLabel5->text(), "tumbra@example.org");
+
+    // German: the caption starts with a capital U with diaeresis.
+    form.Timer1->stop();
+    QTest::mouseClick(form.SpeedButton6, Qt::LeftButton);
+    EXPECT_EQ(form.windowTitle(), "About Tumbra XE");
+    form.Timer1Timer();
+    EXPECT_EQ(form.windowTitle(), QString(QChar(0x00DC)) + "ber Tumbra XE");
+    EXPECT_EQ(form.LinkLabel3->text(), "Softwareingenieure");
+    const int german = form.LinkLabel3->width();
+    EXPECT_EQ(form.LinkLabel3->x(), TForm3::CenteredLeft(337, german));
+
+    // Galician and Spanish share the caption and differ in their credits.
+    QTest::mouseClick(form.SpeedButton3, Qt::LeftButton);
+    form.Timer1Timer();
+    const QString galicianCaption = form.windowTitle();
+    const QString galician = form.LinkLabel3->text() + form.LinkLabel4->text();
+    QTest::mouseClick(form.SpeedButton4, Qt::LeftButton);
+    form.Timer1Timer();
+    EXPECT_EQ(form.windowTitle(), "Acerca de Tumbra XE");
+    EXPECT_EQ(galicianCaption, form.windowTitle());
+    EXPECT_NE(form.LinkLabel3->text() + form.LinkLabel4->text(), galician);
+    // A label whose text grew is centred again at once.
+    EXPECT_NE(form.LinkLabel3->width(), german);
+    EXPECT_EQ(form.LinkLabel3->x(), TForm3::CenteredLeft(337, form.LinkLabel3->width()));
+
+    // Pressing the button that is down changes nothing: exactly one stays down.
+    QTest::mouseClick(form.SpeedButton4, Qt::LeftButton);
+    EXPECT_TRUE(form.SpeedButton4->isChecked());
+    int down = 0;
+    for (auto* b : {form.SpeedButton2, form.SpeedButton3, form.SpeedButton4, form.SpeedButton5,
+                    form.SpeedButton6, form.SpeedButton7, form.SpeedButton8}) {
+        down += b->isChecked() ? 1 : 0;
+    }
+    EXPECT_EQ(down, 1);
+
+    // Every language has its own two credit lines and a caption ending in the title.
+    std::set<QString> credits;
+    for (auto* b : {form.SpeedButton2, form.SpeedButton3, form.SpeedButton4, form.SpeedButton5,
+                    form.SpeedButton6, form.SpeedButton7, form.SpeedButton8}) {
+        QTest::mouseClick(b, Qt::LeftButton);
+        form.Timer1Timer();
+        EXPECT_TRUE(form.windowTitle().endsWith(" Tumbra XE"));
+        credits.insert(form.LinkLabel3->text());
+        credits.insert(form.LinkLabel4->text());
+    }
+    EXPECT_EQ(credits.size(), 14u);
+}
+
+// Counts the events that show a label or caption being set again.
+class TChangeCounter final : public QObject {
+  public:
+    int Changes = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        const auto t = event->type();
+        if (t == QEvent::Resize || t == QEvent::Move || t == QEvent::WindowTitleChange) {
+            ++Changes;
+        }
+        return false;
+    }
+};
+
+TEST_F(DialogTest, SteadyTicksResizeAndMoveNothing) {
+    WriteBytes(FPath, Encode(TRecord{}));
+    TForm3& form = Open();
+    EXPECT_TRUE(WaitUntil([&] { return form.windowTitle() == "About Tumbra XE"; }));
+    TChangeCounter counter;
+    form.installEventFilter(&counter);
+    for (QLabel* label :
+         {form.LinkLabel1, form.LinkLabel2, form.LinkLabel3, form.LinkLabel4, form.LinkLabel5}) {
+        label->installEventFilter(&counter);
+    }
+    Ticks(5);
+    EXPECT_EQ(counter.Changes, 0);
+}
+
+TEST(DialogCentering, LeftEdgeIsTruncatedTowardZero) {
+    const struct {
+        int Panel, Label, Left;
+    } cases[] = {
+        {337, 100, 118}, {337, 337, 0},  {337, 338, 0},
+        {337, 340, -1},  {337, 341, -2}, {337, 0, 168},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(TForm3::CenteredLeft(c.Panel, c.Label), c.Left) << c.Label;
+    }
+}
+
+TEST_F(DialogTest, ALabelWiderThanThePanelGetsANegativeLeftEdge) {
+    WriteBytes(FPath, Encode(TRecord{}));
+    TForm3& form = Open();
+    form.Timer1->stop();
+    form.SetCenteredText(form.LinkLabel3, "n");
+    EXPECT_EQ(form.LinkLabel3->x(), (337 - form.LinkLabel3->width()) / 2);
+    EXPECT_GT(form.LinkLabel3->x(), 150);
+    form.SetCenteredText(form.LinkLabel3, QString(60, QChar('W')));
+    ASSERT_GT(form.LinkLabel3->width(), 337);
+    EXPECT_EQ(form.LinkLabel3->x(), (337 - form.LinkLabel3->width()) / 2);
+    EXPECT_LT(form.LinkLabel3->x(), 0);
+    EXPECT_EQ(form.LinkLabel3->y(), 95);
+}
+
+TEST_F(DialogTest, ThePreviewAndTheAboutTextsShowOnScreen) {
+    WriteBytes(FPath, Encode(TRecord{}));
+    TForm3& form = Open();
+    form.Clock()->SetFrameColor(0x0000FF);  // red
+    Ticks(3);
+    // The widest run of red columns: the drums' frames side by side.
+    double centre = 0;
+    const auto redExtent = [&] {
+        const QImage image = OnScreen(form.Panel1);
+        int first = image.width(), last = -1;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.red() > 150 && c.green() < 80 && c.blue() < 80) {
+                    first = std::min(first, x);
+                    last = std::max(last, x);
+                }
+            }
+        }
+        centre = (first + last) / 2.0 / image.width();
+        return last - first;
+    };
+    const int twoDrums = redExtent();
+    EXPECT_GT(twoDrums, 100);
+    // Drawn over the whole panel, not into a corner of it.
+    EXPECT_NEAR(centre, 0.5, 0.05);
+
+    // White lettering of the title over the preview.
+    const QImage title = OnScreen(form.LinkLabel1);
+    int white = 0;
+    for (int y = 0; y < title.height(); ++y) {
+        for (int x = 0; x < title.width(); ++x) {
+            white += title.pixelColor(x, y).lightness() > 230 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(white, 30);
+
+    QTest::mouseClick(form.CheckBox2, Qt::LeftButton);
+    EXPECT_TRUE(WaitUntil([&] { return redExtent() > twoDrums + 40; }))
+        << "two drums " << twoDrums << ", now " << redExtent();
+}
+
+TEST_F(DialogTest, ThePanelCountsDevicePixels) {
+    WriteBytes(FPath, Encode(TRecord{}));
+    TForm3& form = Open();
+    const double ratio = form.GLPanel->devicePixelRatioF();
+    EXPECT_EQ(form.GLPanel->ClientWidth(), std::lround(337 * ratio));
+    EXPECT_EQ(form.GLPanel->ClientHeight(), std::lround(201 * ratio));
+    EXPECT_TRUE(form.GLPanel->HasContext());
+}
+
+TEST_F(DialogTest, TheAboutLabelsUseTheirFaces) {
+    WriteBytes(FPath, Encode(TRecord{}));
+    TForm3& form = Open();
+    const QFontInfo title(form.LinkLabel1->font());
+    EXPECT_EQ(title.family(), "Liberation Serif");
+    EXPECT_TRUE(title.bold());
+    EXPECT_EQ(form.LinkLabel1->font().pixelSize(), 19);
+    const QFontInfo credit(form.LinkLabel3->font());
+    EXPECT_EQ(credit.family(), "Liberation Serif");
+    EXPECT_EQ(form.LinkLabel3->font().pixelSize(), 13);
+    const QFontInfo contact(form.LinkLabel5->font());
+    EXPECT_EQ(contact.family(), "Liberation Sans");
+    EXPECT_FALSE(contact.bold());
+    EXPECT_EQ(QFontInfo(form.CheckBox1->font()).family(), "Liberation Sans");
+    EXPECT_EQ(form.LinkLabel3->palette().color(QPalette::WindowText), QColor(Qt::white));
+    EXPECT_FALSE(form.LinkLabel3->autoFillBackground());
+}
+
+TEST_F(DialogTest, WithoutAnEngineTheDialogShowsItsDesignValues) {
+    WriteBytes(FPath, Encode(TRecord{true, true}));
+    TBrokenKeyStore broken;
+    gApplication->Platform().Keys = &broken;
+    QString shown;
+    WithModal(
+        nullptr,
+        [&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            ASSERT_NE(box, nullptr);
+            shown = box->text();
+            box->accept();
+        },
+        [&] { FForm = std::make_unique<TForm3>(*gApplication); });
+    EXPECT_EQ(shown, "The key store cannot be read.");
+    TForm3& form = *FForm;
+    EXPECT_EQ(form.Clock(), nullptr);
+    form.Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_FALSE(form.CheckBox1->isChecked());
+    EXPECT_FALSE(form.CheckBox2->isChecked());
+    EXPECT_EQ(WindowColor(form.Panel6), QColor(Qt::white));
+    EXPECT_EQ(WindowColor(form.Panel7), QColor(Qt::white));
+    EXPECT_EQ(WindowColor(form.Panel5), QColor(Qt::black));
+
+    // Every handler goes on without the engine.
+    EXPECT_TRUE(WaitUntil([&] { return form.windowTitle() == "About Tumbra XE"; }));
+    QTest::mouseClick(form.CheckBox1, Qt::LeftButton);
+    QTest::mouseClick(form.CheckBox2, Qt::LeftButton);
+    ChooseColor(form.SpeedButton9, QColor(255, 0, 0));
+    EXPECT_EQ(WindowColor(form.Panel6), QColor(255, 0, 0));
+    QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+    EXPECT_TRUE(form.Closed());
+    EXPECT_EQ(ReadBytes(FPath), Encode(TRecord{true, true}));
+}
+
+// These set the X server's active window and its input focus, which every dialog on the same
+// display reads: they run alone.
+class DialogOwnerTest : public DialogTest {};
+
+// A window of another program: its own X connection.
+class TForeignWindow {
+  public:
+    TForeignWindow() : FConnection(xcb_connect(nullptr, nullptr)) {
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(FConnection)).data;
+        Root = screen->root;
+        Id = xcb_generate_id(FConnection);
+        xcb_create_window(FConnection, XCB_COPY_FROM_PARENT, Id, Root, 10, 10, 200, 100, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+        xcb_map_window(FConnection, Id);
+        ActiveWindowAtom = Atom("_NET_ACTIVE_WINDOW");
+        xcb_flush(FConnection);
+    }
+    ~TForeignWindow() {
+        SetActive(XCB_WINDOW_NONE);
+        xcb_disconnect(FConnection);
+    }
+
+    void SetActive(xcb_window_t id) {
+        if (id == XCB_WINDOW_NONE) {
+            xcb_delete_property(FConnection, Root, ActiveWindowAtom);
+        } else {
+            xcb_change_property(FConnection, XCB_PROP_MODE_REPLACE, Root, ActiveWindowAtom,
+                                XCB_ATOM_WINDOW, 32, 1, &id);
+        }
+        std::free(
+            xcb_get_input_focus_reply(FConnection, xcb_get_input_focus(FConnection), nullptr));
+    }
+    void Destroy() {
+        xcb_destroy_window(FConnection, Id);
+        xcb_flush(FConnection);
+    }
+    xcb_window_t Focus() {
+        auto* reply =
+            xcb_get_input_focus_reply(FConnection, xcb_get_input_focus(FConnection), nullptr);
+        const xcb_window_t focus = reply != nullptr ? reply->focus : xcb_window_t{XCB_WINDOW_NONE};
+        std::free(reply);
+        return focus;
+    }
+    xcb_atom_t Atom(const char* name) {
+        auto* reply = xcb_intern_atom_reply(
+            FConnection, xcb_intern_atom(FConnection, 0, std::strlen(name), name), nullptr);
+        const xcb_atom_t atom = reply->atom;
+        std::free(reply);
+        return atom;
+    }
+    xcb_pixmap_t NewPixmap() {
+        const xcb_pixmap_t p = xcb_generate_id(FConnection);
+        xcb_create_pixmap(FConnection, 24, p, Root, 4, 4);
+        xcb_flush(FConnection);
+        return p;
+    }
+
+    xcb_window_t Root = 0;
+    xcb_window_t Id = 0;
+    xcb_atom_t ActiveWindowAtom = 0;
+
+  private:
+    xcb_connection_t* FConnection;
+};
+
+TEST_F(DialogOwnerTest, TheActiveWindowOwnsTheDialogAndGetsTheFocusBack) {
+    WriteBytes(FPath, Encode(TRecord{}));
+    TForeignWindow other;
+    other.SetActive(other.Id);
+    TForm3& form = Open();
+    EXPECT_EQ(form.OwnerWindow(), other.Id);
+    const auto own = static_cast<X11Windows::TWindowId>(form.winId());
+    EXPECT_EQ(X11Windows::TransientFor(own), other.Id);
+    EXPECT_TRUE(X11Windows::HasNetWmState(own, "_NET_WM_STATE_MODAL"));
+    EXPECT_TRUE(X11Windows::HasNetWmState(own, "_NET_WM_STATE_SKIP_TASKBAR"));
+
+    // Our window has the focus while the dialog is open; closing gives it back.
+    form.activateWindow();
+    EXPECT_TRUE(WaitUntil([&] { return other.Focus() == own; }));
+    QTest::mouseClick(form.BitBtn2, Qt::LeftButton);
+    FForm.reset();
+    EXPECT_TRUE(WaitUntil([&] { return other.Focus() == other.Id; }));
+}
+
+TEST_F(DialogOwnerTest, WithNoUsableActiveWindowNothingIsDone) {
+    WriteBytes(FPath, Encode(TRecord{}));
+    TForeignWindow other;
+    const struct {
+        const char* Case;
+        xcb_window_t Active;
+    } cases[] = {{"none", XCB_WINDOW_NONE}, {"a pixmap", other.NewPixmap()}};
+    for (const auto& c : cases) {
+        other.SetActive(c.Active);
+        gApplication->Platform().GLInitDone = false;
+        TForm3& form = Open();
+        EXPECT_EQ(form.OwnerWindow(), 0u) << c.Case;
+        EXPECT_NE(X11Windows::TransientFor(static_cast<X11Windows::TWindowId>(form.winId())),
+                  other.Id);
+        FForm.reset();
+    }
+
+    // A window that goes away while the dialog is open.
+    other.SetActive(other.Id);
+    gApplication->Platform().GLInitDone = false;
+    TForm3& form = Open();
+    EXPECT_EQ(form.OwnerWindow(), other.Id);
+    other.Destroy();
+    EXPECT_TRUE(WaitUntil([&] { return !THostWindow::IsWindow(other.Id); }));
+    QTest::mouseClick(form.BitBtn2, Qt::LeftButton);
+    FForm.reset();
+    EXPECT_NE(other.Focus(), other.Id);
+}
+
+TEST_F(DialogTest, TheFormKeepsItsDesignedGeometry) {
+    WriteBytes(FPath, Encode(TRecord{}));
+    TForm3& form = Open();
+    EXPECT_EQ(form.size(), QSize(353, 464));
+    EXPECT_EQ(form.minimumSize(), form.maximumSize());
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_LE(std::abs(form.geometry().center().x() - screen.center().x()), 2);
+    EXPECT_LE(std::abs(form.geometry().center().y() - screen.center().y()), 2);
+    EXPECT_FALSE(form.windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(form.windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(form.Panel1->geometry(), QRect(8, 40, 337, 201));
+    EXPECT_EQ(form.GLPanel->ClientWidth(), 337);
+    EXPECT_EQ(form.GLPanel->ClientHeight(), 201);
+    EXPECT_EQ(form.CheckBox2->geometry(), QRect(169, 15, 128, 17));
+    EXPECT_EQ(form.SpeedButton8->geometry(), QRect(236, 8, 38, 26));
+    EXPECT_EQ(form.BitBtn2->geometry(), QRect(256, 431, 89, 26));
+    EXPECT_EQ(form.SpeedButton10->parentWidget(), form.Panel7);
+    EXPECT_EQ(form.LinkLabel5->parentWidget(), form.Panel1);
+    // The flag stands 2 pixels from the button's left edge.
+    const QImage button = OnScreen(form.SpeedButton2);
+    const QRgb blue = qRgb(0x01, 0x21, 0x69);
+    int firstFlagColumn = -1;
+    for (int x = 0; x < button.width() && firstFlagColumn < 0; ++x) {
+        for (int y = 0; y < button.height(); ++y) {
+            if (button.pixel(x, y) == blue) {
+                firstFlagColumn = x;
+                break;
+            }
+        }
+    }
+    // The grey edge is column 2, the blue field starts right after it.
+    EXPECT_EQ(firstFlagColumn, 3);
+}
+
+}  // namespace

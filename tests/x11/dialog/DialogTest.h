@@ -1,0 +1,6 @@
+#pragma once
+
+#include "platform/Application.h"
+
+// The one application object of the test process, started on the X server.
+extern TApplication* gApplication;
