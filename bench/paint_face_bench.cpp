@@ -31,7 +31,11 @@ void PaintFace(benchmark::State& state, bool twoDigits, int value, const char* c
     }
 }
 
-BENCHMARK_CAPTURE(PaintFace, hour_12_pm, false, 12, "PM")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(PaintFace, minute_00, true, 0, "")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PaintFace, hour_12_pm, false, 12, "PM")
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(PaintFace, minute_00, true, 0, "")
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
 
 }  // namespace

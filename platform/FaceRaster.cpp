@@ -4,7 +4,6 @@
 #include <QPainter>
 
 #include <cmath>
-#include <cstring>
 
 namespace {
 
@@ -60,7 +59,7 @@ QFont TQtFaceRaster::FontForCell(const TFont& font, int cellHeight) {
 
 void TQtFaceRaster::Begin(int size) {
     if (FImage.width() != size || FImage.height() != size) {
-        FImage = QImage(size, size, QImage::Format_RGB888);
+        FImage = QImage(size, size, QImage::Format_RGB32);
     }
     FPainter = std::make_unique<QPainter>(&FImage);
     FPainter->setRenderHint(QPainter::TextAntialiasing, true);
@@ -101,9 +100,15 @@ void TQtFaceRaster::TextOut(int x, int y, const std::string& text, TColor color,
 void TQtFaceRaster::CopyBottomUp(std::uint8_t* pixels) {
     FPainter->end();
     const int size = FImage.height();
-    const std::size_t row = static_cast<std::size_t>(FImage.width()) * 3;
+    const int width = FImage.width();
+    std::uint8_t* out = pixels;
     for (int i = 0; i < size; ++i) {
-        std::memcpy(pixels + row * i, FImage.constScanLine(size - 1 - i), row);
+        const auto* row = reinterpret_cast<const QRgb*>(FImage.constScanLine(size - 1 - i));
+        for (int x = 0; x < width; ++x) {
+            *out++ = static_cast<std::uint8_t>(qRed(row[x]));
+            *out++ = static_cast<std::uint8_t>(qGreen(row[x]));
+            *out++ = static_cast<std::uint8_t>(qBlue(row[x]));
+        }
     }
 }
 

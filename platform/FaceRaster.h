@@ -11,8 +11,9 @@
 
 class QPainter;
 
-// Drum faces painted with QPainter into an RGB888 image, which stores red, green, blue a pixel
-// just like the texture, so the rows are copied as they are.
+// Drum faces painted with QPainter into an RGB32 image, whose spans Qt fills and blends on its
+// fast paths (an RGB888 image goes through generic conversions, on the thread pool); the copy
+// into the drum's buffer takes red, green and blue from each pixel, rows bottom first.
 class TQtFaceRaster final : public IFaceRaster {
   public:
     TQtFaceRaster();

@@ -20,7 +20,10 @@ cmake --build --preset fuzz
 
 # Leaks inside the system's GL, font and toolkit libraries are theirs, not ours.
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
+# intercept_tls_get_addr=0: the leak check's thread scan otherwise reads a stale dynamic-TLS range
+# of a GL or Qt module at exit (address 0x1080) and crashes its tracer ("Tracer caught signal
+# 11"); not scanning those blocks can only add leak reports, never hide one.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 echo "== tests"

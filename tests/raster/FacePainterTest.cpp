@@ -218,8 +218,9 @@ TEST_F(FaceTest, BufferRowsRunFromTheBottomOfThePicture) {
     spec.TwoDigits = false;  // a narrow "0", clear of the caption's columns
     spec.Caption = "AM";
     const auto drum = Paint(spec);
-    // The buffer is the raster's picture with its rows in reverse order.
-    const QImage& picture = Raster.Image();
+    // The buffer is the raster's picture, red, green and blue a pixel, with its rows in reverse
+    // order.
+    const QImage picture = Raster.Image().convertToFormat(QImage::Format_RGB888);
     for (int i = 0; i < kSize; ++i) {
         ASSERT_EQ(std::memcmp(drum->Pixels() + kRowBytes * i, picture.constScanLine(kSize - 1 - i),
                               kRowBytes),

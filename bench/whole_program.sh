@@ -1,0 +1,162 @@
+#!/usr/bin/env bash
+# The running programs compared, on one private Xvfb at 1920 x 1080 (Mesa's software GL):
+#   tumbra-2   "Tumbra.scr /s" with two drums (a settings file with the seconds flag off)
+#   tumbra-3   "Tumbra.scr /s" with three drums (the seconds flag on)
+#   floor      tumbra_floor: the same GL window clearing and swapping at 25 fps, drawing nothing
+#   splitflap  XScreenSaver's split-flap clock: --root --mode clock24 --delay 40000
+#   gltext     XScreenSaver's gltext showing the time: --root --text '%H:%M:%S' --delay 40000
+# (the two peers when installed: Debian's xscreensaver-gl). Each runs alone, WARMUP seconds
+# untimed and then DURATION seconds measured; the programs take turns, ROUNDS times over, so
+# that a change in the machine's load falls on all of them. The table gives medians.
+#
+# Figures: CPU is the process's user + system time over the measured time, in % of one core
+# (/proc/PID/stat, all threads); X CPU is the same for the X server while that program ran (the
+# server copies every swapped frame to the screen); peak memory is the process's VmHWM at the
+# end. Then, for the three-drum saver: start-up (exec to the first frame showing the clock,
+# STARTS times, median) and tick pacing (frames over PACE seconds), both watched through the X
+# server by tumbra_frame_probe.
+#
+# Usage: bench/whole_program.sh [BUILD_DIR]   (default build/default)
+# Environment: WARMUP (5), DURATION (20), ROUNDS (3), STARTS (7), PACE (60; 0 skips it),
+#              SUBJECTS (default "tumbra-2 tumbra-3 floor splitflap gltext").
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build=$(realpath "${1:-build/default}")
+for f in Tumbra.scr tumbra-make-settings tumbra_floor tumbra_frame_probe; do
+  [ -x "$build/$f" ] || { echo "No $build/$f: build the default preset first." >&2; exit 1; }
+done
+
+if [ -z "${TUMBRA_BENCH_INNER:-}" ]; then
+  TUMBRA_BENCH_INNER=1 exec bash scripts/xvfb.sh bash "$0" "$build"
+fi
+
+warmup=${WARMUP:-5}
+duration=${DURATION:-20}
+rounds=${ROUNDS:-3}
+starts=${STARTS:-7}
+pace=${PACE:-60}
+subjects=(${SUBJECTS:-tumbra-2 tumbra-3 floor splitflap gltext})
+hacks=/usr/libexec/xscreensaver
+
+work=$(mktemp -d /tmp/tumbra-whole.XXXXXX)
+pid=""
+cleanup() {
+  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill -KILL "$pid" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A configuration folder whose key store names a settings file with the seconds flag given.
+make_config() { # NAME SECONDS_FLAG
+  local dir="$work/$1"
+  mkdir -p "$dir/tumbra"
+  "$build/tumbra-make-settings" "$dir/tumbra/Tumbra.ini"
+  printf "\\x$2" | dd of="$dir/tumbra/Tumbra.ini" bs=1 seek=1 conv=notrunc status=none
+  printf '[Control Panel/Desktop]\nTumbra.ini=%s\n' "$dir/tumbra/Tumbra.ini" >"$dir/tumbra/registry.ini"
+  echo "$dir"
+}
+config2=$(make_config two 00)
+config3=$(make_config three 01)
+
+# The X server of this run: the Xvfb whose output goes to this run's log.
+xserver=""
+for p in /proc/[0-9]*; do
+  if [ "$(readlink "$p/fd/1" 2>/dev/null)" = "$XDG_RUNTIME_DIR/xvfb.log" ]; then
+    xserver=${p#/proc/}
+    break
+  fi
+done
+
+available() {
+  case "$1" in
+    splitflap | gltext) [ -x "$hacks/$1" ] ;;
+    *) true ;;
+  esac
+}
+
+start() {
+  case "$1" in
+    tumbra-2) XDG_CONFIG_HOME="$config2" exec "$build/Tumbra.scr" /s ;;
+    tumbra-3) XDG_CONFIG_HOME="$config3" exec "$build/Tumbra.scr" /s ;;
+    floor) exec "$build/tumbra_floor" ;;
+    splitflap) exec "$hacks/splitflap" --root --mode clock24 --delay 40000 ;;
+    gltext) exec "$hacks/gltext" --root --text '%H:%M:%S' --delay 40000 ;;
+  esac
+}
+
+ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+hz=$(getconf CLK_TCK)
+
+# One measured run: prints "cpu% xcpu% hwm_kB load".
+measure() {
+  start "$1" >"$work/out" 2>&1 &
+  pid=$!
+  sleep "$warmup"
+  kill -0 "$pid" 2>/dev/null || { echo "$1 ended early: $(cat "$work/out")" >&2; exit 1; }
+  local t0 c0 x0 t1 c1 x1 hwm
+  t0=$(date +%s.%N); c0=$(ticks "$pid"); x0=$([ -n "$xserver" ] && ticks "$xserver" || echo 0)
+  sleep "$duration"
+  c1=$(ticks "$pid"); x1=$([ -n "$xserver" ] && ticks "$xserver" || echo 0); t1=$(date +%s.%N)
+  hwm=$(awk '/^VmHWM:/ { print $2 }' "/proc/$pid/status")
+  kill -TERM "$pid"
+  wait "$pid" 2>/dev/null || true
+  pid=""
+  awk -v c=$((c1 - c0)) -v x=$((x1 - x0)) -v hz="$hz" -v t0="$t0" -v t1="$t1" -v m="$hwm" \
+      -v l="$(cut -d' ' -f1 /proc/loadavg)" \
+      'BEGIN { printf "%.1f %.1f %d %s\n", 100*c/hz/(t1-t0), 100*x/hz/(t1-t0), m, l }'
+}
+
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+echo "Whole-program run: $(date -u +%Y-%m-%dT%H:%MZ), $(nproc) cores, screen $(xwininfo -root |
+  awk '/Width:/{w=$2} /Height:/{h=$2} END{print w "x" h}'), warm-up ${warmup} s, measured ${duration} s, ${rounds} rounds"
+for s in "${subjects[@]}"; do
+  available "$s" || echo "$s: not installed, left out"
+done
+for r in $(seq 1 "$rounds"); do
+  for s in "${subjects[@]}"; do
+    available "$s" || continue
+    m=$(measure "$s")
+    echo "$m" >>"$work/$s.runs"
+    echo "round $r $s: CPU $(cut -d' ' -f1 <<<"$m") %, X server $(cut -d' ' -f2 <<<"$m") %, peak $(($(cut -d' ' -f3 <<<"$m") / 1024)) MiB, load $(cut -d' ' -f4 <<<"$m")"
+  done
+done
+
+for s in "${subjects[@]}"; do
+  [ -f "$work/$s.runs" ] || continue
+  echo "$s $(cut -d' ' -f1 "$work/$s.runs" | median) $(cut -d' ' -f2 "$work/$s.runs" | median) $(cut -d' ' -f3 "$work/$s.runs" | median)" >>"$work/medians"
+done
+
+echo
+awk '
+  { name[NR] = $1; cpu[$1] = $2; xcpu[$1] = $3; mem[$1] = $4 / 1024; n = NR }
+  function ratio(a, b) { return (b > 0) ? sprintf("%.2f", a / b) : "-" }
+  END {
+    printf "| Program | CPU %% | x floor | x splitflap | x gltext | X server CPU %% | Peak MiB | x floor | x splitflap | x gltext |\n"
+    printf "|---|---|---|---|---|---|---|---|---|---|\n"
+    for (i = 1; i <= n; i++) {
+      s = name[i]
+      printf "| %s | %.1f | %s | %s | %s | %.1f | %.0f | %s | %s | %s |\n", s, cpu[s],
+        ratio(cpu[s], cpu["floor"]), ratio(cpu[s], cpu["splitflap"]), ratio(cpu[s], cpu["gltext"]),
+        xcpu[s], mem[s], ratio(mem[s], mem["floor"]), ratio(mem[s], mem["splitflap"]), ratio(mem[s], mem["gltext"])
+    }
+  }' "$work/medians"
+
+if [ "$starts" -gt 0 ]; then
+  for i in $(seq 1 "$starts"); do
+    XDG_CONFIG_HOME="$config3" "$build/tumbra_frame_probe" -- "$build/Tumbra.scr" /s >"$work/start.$i"
+  done
+  echo
+  echo "Start-up of tumbra-3 over $starts starts (ms from exec, median): window mapped $(
+    awk '/^map_ms/ { print $2 }' "$work"/start.* | median), first clock frame $(
+    awk '/^clock_frame_ms/ { print $2 }' "$work"/start.* | median) (all: $(
+    awk '/^clock_frame_ms/ { printf "%s ", $2 }' "$work"/start.*))"
+fi
+
+if [ "$pace" != 0 ]; then
+  XDG_CONFIG_HOME="$config3" "$build/tumbra_frame_probe" --pace "$pace" -- "$build/Tumbra.scr" /s >"$work/pace"
+  awk -v p="$pace" '{ v[$1] = $2 } END {
+    printf "Tick pacing of tumbra-3 over %s s: %d frames, %d a minute (1500 expected), longest gap %d ms, gaps over 60 ms: %d\n",
+      p, v["frames"], v["per_minute"], v["longest_gap_ms"], v["gaps_over_60ms"] }' "$work/pace"
+fi
