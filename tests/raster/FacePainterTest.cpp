@@ -45,7 +45,7 @@ struct TBox {
     bool Empty() const { return Right < 0; }
 };
 
-struct TFaceSpec {
+struct TFaceSetup {
     bool TwoDigits = true;
     int Value = 0;
     std::string Caption;
@@ -64,18 +64,18 @@ class FaceTest : public ::testing::Test {
     TQtFaceRaster Raster;
 
     // A drum painted as the engine would: colours, font, caption, then a whole turn to the value.
-    std::unique_ptr<TDrumlet> Paint(TFaceSpec& spec) {
-        auto drum = std::make_unique<TDrumlet>(0.0, spec.TwoDigits, GL, Raster);
-        drum->SetBackColor(spec.Back);
-        drum->SetFrameColor(spec.Frame);
-        drum->SetFont(&spec.Font);
-        drum->SetCaption(spec.Caption);
-        if (spec.Value != 0) {
+    std::unique_ptr<TDrumlet> Paint(TFaceSetup& face) {
+        auto drum = std::make_unique<TDrumlet>(0.0, face.TwoDigits, GL, Raster);
+        drum->SetBackColor(face.Back);
+        drum->SetFrameColor(face.Frame);
+        drum->SetFont(&face.Font);
+        drum->SetCaption(face.Caption);
+        if (face.Value != 0) {
             for (int k = 0; k < 11; ++k) {
-                drum->ShowValue(spec.Value);
+                drum->ShowValue(face.Value);
             }
         }
-        EXPECT_EQ(drum->Value(), spec.Value);
+        EXPECT_EQ(drum->Value(), face.Value);
         EXPECT_FALSE(drum->Spinning());
         return drum;
     }
@@ -143,10 +143,10 @@ TEST_F(FaceTest, FontCellHeightIsTheHeightAskedFor) {
 }
 
 TEST_F(FaceTest, FrameAndPanelWithTheDefaultColours) {
-    TFaceSpec spec;
-    spec.Value = 88;
-    spec.Caption = "PM";
-    const auto drum = Paint(spec);
+    TFaceSetup face;
+    face.Value = 88;
+    face.Caption = "PM";
+    const auto drum = Paint(face);
     const TRgb frame{0x1E, 0x1E, 0x1E};
     const TRgb back{0x0F, 0x0F, 0x0F};
     for (int y = 0; y < kSize; ++y) {
@@ -193,13 +193,13 @@ TEST_F(FaceTest, ColoursBecomeRedGreenBlueBytes) {
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.Name);
-        TFaceSpec spec;
-        spec.Frame = c.Frame;
-        spec.Back = c.Back;
-        spec.Font.Color = c.Text;
-        spec.TwoDigits = false;
-        spec.Value = 8;
-        const auto drum = Paint(spec);
+        TFaceSetup face;
+        face.Frame = c.Frame;
+        face.Back = c.Back;
+        face.Font.Color = c.Text;
+        face.TwoDigits = false;
+        face.Value = 8;
+        const auto drum = Paint(face);
         EXPECT_EQ(At(*drum, 0, 0), c.FrameBytes);
         EXPECT_EQ(At(*drum, 511, 511), c.FrameBytes);
         EXPECT_EQ(At(*drum, 45, 30), c.BackBytes);
@@ -214,10 +214,10 @@ TEST_F(FaceTest, ColoursBecomeRedGreenBlueBytes) {
 }
 
 TEST_F(FaceTest, BufferRowsRunFromTheBottomOfThePicture) {
-    TFaceSpec spec;
-    spec.TwoDigits = false;  // a narrow "0", clear of the caption's columns
-    spec.Caption = "AM";
-    const auto drum = Paint(spec);
+    TFaceSetup face;
+    face.TwoDigits = false;  // a narrow "0", clear of the caption's columns
+    face.Caption = "AM";
+    const auto drum = Paint(face);
     // The buffer is the raster's picture, red, green and blue a pixel, with its rows in reverse
     // order.
     const QImage picture = Raster.Image().convertToFormat(QImage::Format_RGB888);
@@ -254,11 +254,11 @@ TEST_F(FaceTest, DigitsAreCentredWithTheirCellTopAt51) {
     const int baseline = 51 + DigitAscent(TFont{});
     for (const auto& c : kSymmetric) {
         SCOPED_TRACE(TDrumlet::FaceText(c.Value, c.TwoDigits));
-        TFaceSpec spec;
-        spec.TwoDigits = c.TwoDigits;
-        spec.Value = c.Value;
-        const auto drum = Paint(spec);
-        const TBox ink = Ink(*drum, spec.Back, 45, 30, 467, 482);
+        TFaceSetup face;
+        face.TwoDigits = c.TwoDigits;
+        face.Value = c.Value;
+        const auto drum = Paint(face);
+        const TBox ink = Ink(*drum, face.Back, 45, 30, 467, 482);
         ASSERT_FALSE(ink.Empty());
         EXPECT_NEAR((ink.Left + ink.Right + 1) / 2.0, 256.0, 2.0);
         // Round glyphs overshoot the baseline by a few pixels at this size.
@@ -268,11 +268,11 @@ TEST_F(FaceTest, DigitsAreCentredWithTheirCellTopAt51) {
     // Flat-bottomed digits stand exactly on the baseline, whatever their widths.
     for (int value : {1, 7, 47, 11}) {
         SCOPED_TRACE(value);
-        TFaceSpec spec;
-        spec.TwoDigits = false;
-        spec.Value = value;
-        const auto drum = Paint(spec);
-        EXPECT_EQ(Ink(*drum, spec.Back, 45, 30, 467, 482).Bottom, baseline - 1);
+        TFaceSetup face;
+        face.TwoDigits = false;
+        face.Value = value;
+        const auto drum = Paint(face);
+        EXPECT_EQ(Ink(*drum, face.Back, 45, 30, 467, 482).Bottom, baseline - 1);
     }
 }
 
@@ -280,12 +280,12 @@ TEST_F(FaceTest, CaptionEndsAtTheRightEdgeAndSitsInItsCell) {
     TBox boxes[2];
     const char* kCaptions[] = {"AM", "PM"};
     for (int i = 0; i < 2; ++i) {
-        TFaceSpec spec;
-        spec.Value = 0;
-        spec.TwoDigits = false;
-        spec.Caption = kCaptions[i];
-        const auto drum = Paint(spec);
-        boxes[i] = Ink(*drum, spec.Back, 45, 400, 467, 482);
+        TFaceSetup face;
+        face.Value = 0;
+        face.TwoDigits = false;
+        face.Caption = kCaptions[i];
+        const auto drum = Paint(face);
+        boxes[i] = Ink(*drum, face.Back, 45, 400, 467, 482);
         SCOPED_TRACE(kCaptions[i]);
         ASSERT_FALSE(boxes[i].Empty());
         // The advance ends at x = 449; the last glyph keeps a little side bearing.
@@ -301,12 +301,12 @@ TEST_F(FaceTest, CaptionEndsAtTheRightEdgeAndSitsInItsCell) {
 
 TEST_F(FaceTest, EmptyCaptionLeavesItsAreaInTheBackgroundColour) {
     for (const char* caption : {"", "AM"}) {
-        TFaceSpec spec;
-        spec.Value = 12;
-        spec.TwoDigits = false;
-        spec.Caption = caption;
-        const auto drum = Paint(spec);
-        const TBox ink = Ink(*drum, spec.Back, 45, 439, 467, 482);
+        TFaceSetup face;
+        face.Value = 12;
+        face.TwoDigits = false;
+        face.Caption = caption;
+        const auto drum = Paint(face);
+        const TBox ink = Ink(*drum, face.Back, 45, 439, 467, 482);
         EXPECT_EQ(ink.Empty(), std::string(caption).empty()) << "caption \"" << caption << "\"";
     }
 }
@@ -318,7 +318,7 @@ TEST_F(FaceTest, ReferenceFaces) {
     const bool regenerate = qEnvironmentVariable("TUMBRA_REGENERATE_REFERENCES") == "1";
     struct TCase {
         const char* Name;
-        TFaceSpec Spec;
+        TFaceSetup Spec;
     };
     TCase cases[3];
     cases[0].Name = "hour-12-pm";
