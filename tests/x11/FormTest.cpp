@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "X11Display.h"
 #include "forms/TumbraU1.h"
 #include "platform/Application.h"
 
@@ -79,11 +80,8 @@ TEST(FullScreenForm, WithoutAnEngineTheErrorIsShownAndTheWindowStillRunsAndClose
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    const char* display = std::getenv("DISPLAY");
-    if (display == nullptr || *display == '\0') {
-        std::fprintf(stderr, "No X display: these tests run under scripts/xvfb.sh.\n");
+    if (!UseX11Display()) {
         return 77;
     }
-    qputenv("QT_QPA_PLATFORM", "xcb");
     return RUN_ALL_TESTS();
 }

@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "X11Display.h"
 #include "clock/Tumbra.h"
 #include "fakes/Fakes.h"
 #include "platform/FaceRaster.h"
@@ -305,12 +306,9 @@ TEST_F(GLScene, AResizeBetweenFramesReprojects) {
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    const char* display = std::getenv("DISPLAY");
-    if (display == nullptr || *display == '\0') {
-        std::fprintf(stderr, "No X display: these tests run under scripts/xvfb.sh.\n");
+    if (!UseX11Display()) {
         return 77;
     }
-    qputenv("QT_QPA_PLATFORM", "xcb");
     QGuiApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }

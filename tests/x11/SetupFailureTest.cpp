@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "X11Display.h"
 #include "clock/Tumbra.h"
 #include "fakes/Fakes.h"
 #include "forms/TumbraU1.h"
@@ -156,11 +157,8 @@ TEST(SetupFailure, TheDisplaysOwnFailureShowsItsBoxAndEndsWithoutAnyGLCall) {
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    const char* display = std::getenv("DISPLAY");
-    if (display == nullptr || *display == '\0') {
-        std::fprintf(stderr, "No X display: these tests run under scripts/xvfb.sh.\n");
+    if (!UseX11Display()) {
         return 77;
     }
-    qputenv("QT_QPA_PLATFORM", "xcb");
     return RUN_ALL_TESTS();
 }

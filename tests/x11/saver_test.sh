@@ -81,6 +81,23 @@ expect_running() {
   kill -0 "$pid" 2>/dev/null || fail "the saver ended: $(cat "$work/out")"
 }
 
+# Waits until the screen shows the expected colours at the given points, each "X,Y RRGGBB";
+# the drums may first have to turn to the time of day.
+wait_for_screen() {
+  local what=$1 deadline=$((SECONDS + limit)) actual e
+  shift
+  local expected=("$@") points=()
+  for e in "${expected[@]}"; do points+=("${e% *}"); done
+  until actual=$("$grab" "$work/shot.png" "${points[@]}") &&
+    [ "$actual" = "$(printf '%s\n' "${expected[@]}")" ]; do
+    [ $SECONDS -lt $deadline ] || fail "the screen differs from $what:
+$actual
+expected:
+$(printf '%s\n' "${expected[@]}")"
+    sleep 0.1
+  done
+}
+
 # Screen geometry from the root window.
 read -r screen_w screen_h < <(xwininfo -root | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w, h}')
 # The screen point of a scene point (y to the right, z up) in the drums' plane, where the
@@ -110,24 +127,13 @@ case "$case_name" in
     done
     xprop -id "$id" _MOTIF_WM_HINTS | grep -q '= 0x2, 0x1, 0x0' || fail "the window has a border"
     [ "$("$grab" --cursor)" = "cursor blank" ] || fail "the cursor shows over the saver"
-    # Drums that must turn to the time of day first: wait until they stand still.
     expected=(
       "$(point -4.0 0) 1e1e1e" "$(point 4.0 0) 1e1e1e" "$(point -2.25 2.8) 1e1e1e"
       "$(point 2.25 -2.8) 1e1e1e" "$(point -3.6 2.3) 0f0f0f" "$(point 0 0) 000000"
       "$(point -4.4 0) 000000" "$(point 4.4 0) 000000" "$(point 2.25 3.2) 000000"
       "$(point 2.25 -3.2) 000000"
     )
-    points=()
-    for e in "${expected[@]}"; do points+=("${e% *}"); done
-    deadline=$((SECONDS + limit))
-    until actual=$("$grab" "$work/shot.png" "${points[@]}") &&
-      [ "$actual" = "$(printf '%s\n' "${expected[@]}")" ]; do
-      [ $SECONDS -lt $deadline ] || fail "the screen differs from the expected clock:
-$actual
-expected:
-$(printf '%s\n' "${expected[@]}")"
-      sleep 0.1
-    done
+    wait_for_screen "the expected clock" "${expected[@]}"
     kill -TERM "$pid"
     expect_exit "$limit"
     ;;
@@ -149,17 +155,7 @@ $(printf '%s\n' "${expected[@]}")"
         "$(point "$(awk -v y="$y" 'BEGIN{print y - 1.6}')" 2.6) 0000ff")
     done
     expected+=("$(point -6.7 0) 000000" "$(point 6.7 0) 000000")
-    points=()
-    for e in "${expected[@]}"; do points+=("${e% *}"); done
-    deadline=$((SECONDS + limit))
-    until actual=$("$grab" "$work/shot.png" "${points[@]}") &&
-      [ "$actual" = "$(printf '%s\n' "${expected[@]}")" ]; do
-      [ $SECONDS -lt $deadline ] || fail "the screen differs from the stored settings:
-$actual
-expected:
-$(printf '%s\n' "${expected[@]}")"
-      sleep 0.1
-    done
+    wait_for_screen "the stored settings" "${expected[@]}"
     kill -TERM "$pid"
     expect_exit "$limit"
     cmp -s "$work/stored.ini" "$work/stored.before" || fail "the saver changed the settings file"
