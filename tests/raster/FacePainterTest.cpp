@@ -318,30 +318,30 @@ TEST_F(FaceTest, ReferenceFaces) {
     const bool regenerate = qEnvironmentVariable("TUMBRA_REGENERATE_REFERENCES") == "1";
     struct TCase {
         const char* Name;
-        TFaceSetup Spec;
+        TFaceSetup Face;
     };
     TCase cases[3];
     cases[0].Name = "hour-12-pm";
-    cases[0].Spec.TwoDigits = false;
-    cases[0].Spec.Value = 12;
-    cases[0].Spec.Caption = "PM";
+    cases[0].Face.TwoDigits = false;
+    cases[0].Face.Value = 12;
+    cases[0].Face.Caption = "PM";
     cases[1].Name = "minute-05-bold-colours";
-    cases[1].Spec.Value = 5;
-    cases[1].Spec.Back = 0x00802010;
-    cases[1].Spec.Frame = 0x0000C0FF;
-    cases[1].Spec.Font.Style = fsBold;
-    cases[1].Spec.Font.Color = 0x0000FF00;
+    cases[1].Face.Value = 5;
+    cases[1].Face.Back = 0x00802010;
+    cases[1].Face.Frame = 0x0000C0FF;
+    cases[1].Face.Font.Style = fsBold;
+    cases[1].Face.Font.Color = 0x0000FF00;
     cases[2].Name = "hour-7-am-serif";
-    cases[2].Spec.TwoDigits = false;
-    cases[2].Spec.Value = 7;
-    cases[2].Spec.Caption = "AM";
-    cases[2].Spec.Font.Name = "DejaVu Serif";
-    cases[2].Spec.Font.Color = 0x0040E0FF;
+    cases[2].Face.TwoDigits = false;
+    cases[2].Face.Value = 7;
+    cases[2].Face.Caption = "AM";
+    cases[2].Face.Font.Name = "DejaVu Serif";
+    cases[2].Face.Font.Color = 0x0040E0FF;
 
     const QString dir = QStringLiteral(TUMBRA_SOURCE_DIR "/tests/raster/reference/");
     for (auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        const QImage actual = Picture(*Paint(c.Spec));
+        const QImage actual = Picture(*Paint(c.Face));
         const QString path = dir + c.Name + ".png";
         if (regenerate) {
             ASSERT_TRUE(actual.save(path)) << path.toStdString();
