@@ -30,16 +30,16 @@ TForm1::TForm1(TApplication& app) : FApp(app) {
 
     TGLWindowPanel* panel = Panel1.get();
     QObject::connect(panel, &TGLWindowPanel::Resized, panel,
-                     [this] { FApp.Guard([this] { FormResize(); }); });
+                     FApp.Handler(this, &TForm1::FormResize));
     QObject::connect(panel, &TGLWindowPanel::KeyDown, panel,
-                     [this] { FApp.Guard([this] { FormKeyDown(); }); });
+                     FApp.Handler(this, &TForm1::FormKeyDown));
     QObject::connect(panel, &TGLWindowPanel::MouseDown, panel,
-                     [this] { FApp.Guard([this] { Panel1MouseDown(); }); });
+                     FApp.Handler(this, &TForm1::Panel1MouseDown));
     QObject::connect(panel, &TGLWindowPanel::MouseMove, panel,
-                     [this] { FApp.Guard([this] { Panel1MouseMove(); }); });
+                     FApp.Handler(this, &TForm1::Panel1MouseMove));
     QObject::connect(panel, &TGLWindowPanel::CloseRequested, panel, [this] { Close(); });
     QObject::connect(Timer1.get(), &QTimer::timeout, Timer1.get(),
-                     [this] { FApp.Guard([this] { Timer1Timer(); }); });
+                     FApp.Handler(this, &TForm1::Timer1Timer));
 
     FApp.Guard([this] { FormCreate(); });
     Timer1->start();

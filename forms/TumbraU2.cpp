@@ -30,10 +30,10 @@ TForm2::TForm2(TApplication& app) : FApp(app) {
 
     TGLWindowPanel* panel = Panel1.get();
     QObject::connect(panel, &TGLWindowPanel::Resized, panel,
-                     [this] { FApp.Guard([this] { FormResize(); }); });
+                     FApp.Handler(this, &TForm2::FormResize));
     QObject::connect(panel, &TGLWindowPanel::CloseRequested, panel, [this] { Close(); });
     QObject::connect(Timer1.get(), &QTimer::timeout, Timer1.get(),
-                     [this] { FApp.Guard([this] { Timer1Timer(); }); });
+                     FApp.Handler(this, &TForm2::Timer1Timer));
 
     FApp.Guard([this] { FormCreate(); });
     Timer1->start();

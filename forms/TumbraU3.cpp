@@ -97,22 +97,18 @@ TForm3::TForm3(TApplication& app)
     SetPanelColor(Panel5, clBlack);
 
     Timer1->setInterval(40);
-    connect(Timer1, &QTimer::timeout, this, [this] { FApp.Guard([this] { Timer1Timer(); }); });
+    connect(Timer1, &QTimer::timeout, this, FApp.Handler(this, &TForm3::Timer1Timer));
     // Clicks by the user only: loading the stored state into a box is not a click.
-    connect(CheckBox1, &QCheckBox::clicked, this,
-            [this] { FApp.Guard([this] { CheckBox1Click(); }); });
-    connect(CheckBox2, &QCheckBox::clicked, this,
-            [this] { FApp.Guard([this] { CheckBox2Click(); }); });
+    connect(CheckBox1, &QCheckBox::clicked, this, FApp.Handler(this, &TForm3::CheckBox1Click));
+    connect(CheckBox2, &QCheckBox::clicked, this, FApp.Handler(this, &TForm3::CheckBox2Click));
     connect(SpeedButton9, &QToolButton::clicked, this,
-            [this] { FApp.Guard([this] { SpeedButton9Click(); }); });
+            FApp.Handler(this, &TForm3::SpeedButton9Click));
     connect(SpeedButton10, &QToolButton::clicked, this,
-            [this] { FApp.Guard([this] { SpeedButton10Click(); }); });
+            FApp.Handler(this, &TForm3::SpeedButton10Click));
     connect(SpeedButton1, &QToolButton::clicked, this,
-            [this] { FApp.Guard([this] { SpeedButton1Click(); }); });
-    connect(BitBtn1, &QPushButton::clicked, this,
-            [this] { FApp.Guard([this] { BitBtn1Click(); }); });
-    connect(BitBtn2, &QPushButton::clicked, this,
-            [this] { FApp.Guard([this] { BitBtn2Click(); }); });
+            FApp.Handler(this, &TForm3::SpeedButton1Click));
+    connect(BitBtn1, &QPushButton::clicked, this, FApp.Handler(this, &TForm3::BitBtn1Click));
+    connect(BitBtn2, &QPushButton::clicked, this, FApp.Handler(this, &TForm3::BitBtn2Click));
     Timer1->start();
 
     FApp.Guard([this] { FormCreate(); });

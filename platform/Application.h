@@ -63,6 +63,12 @@ class TApplication final : public IApplication {
         }
     }
 
+    // A slot that runs a window's event handler through Guard.
+    template <class TObject>
+    auto Handler(TObject* object, void (TObject::*method)()) {
+        return [this, object, method] { Guard([object, method] { (object->*method)(); }); };
+    }
+
     // Ends the message loop; the main window calls it when it closes.
     void CloseMainForm();
 
