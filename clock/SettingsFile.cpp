@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 
 #include "Exception.h"
 
@@ -79,8 +78,9 @@ bool ReadFont(TFieldReader& in, TFont& font) {
     if (!in.ReadInt32(length)) {
         return false;
     }
-    // A negative length cannot say where the style lies: the rest keeps its values.
-    if (length < 0) {
+    // A negative length cannot say where the style lies, and no face has a name of more than
+    // kMaxFaceNameBytes: either is damaged data, and the rest keeps its values.
+    if (length < 0 || static_cast<std::size_t>(length) > kMaxFaceNameBytes) {
         return false;
     }
     std::string name;
@@ -100,8 +100,10 @@ bool ReadFont(TFieldReader& in, TFont& font) {
 }
 
 void WriteFont(TFieldWriter& out, const TFont& font) {
-    if (font.Name.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
-        throw Exception("The font name is too long to store");
+    // A longer name would be read back as damaged data.
+    if (font.Name.size() > kMaxFaceNameBytes) {
+        throw Exception("The font name is too long to store (more than " +
+                        std::to_string(kMaxFaceNameBytes) + " bytes)");
     }
     out.WriteUInt32(font.Color);
     out.WriteInt32(static_cast<std::int32_t>(font.Name.size()));
@@ -218,10 +220,13 @@ std::string ExtractFileDir(const std::string& path) {
 }
 
 std::string SettingsPathBeside(const std::string& exeName) {
-    const std::string dir = ExtractFileDir(exeName);
-    if (dir.empty()) {
-        return kSettingsFileName;
+    // A name relative to the current folder would make the settings follow wherever the program
+    // was started from: a program whose place is not known has no file beside it.
+    if (exeName.empty() || exeName.front() != '/') {
+        throw Exception("Cannot find the settings file: the program's own path is not known (\"" +
+                        exeName + "\")");
     }
+    const std::string dir = ExtractFileDir(exeName);
     return dir.back() == '/' ? dir + kSettingsFileName : dir + "/" + kSettingsFileName;
 }
 

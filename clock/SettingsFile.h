@@ -28,6 +28,9 @@ inline constexpr const char* kSettingsFileName = "Tumbra.ini";
 inline constexpr const char* kSettingsGroup = "Control Panel/Desktop";
 // The record's length without the face name.
 inline constexpr std::size_t kSettingsFixedBytes = 22;
+// The longest face name a file may hold, in bytes. Real family names are a few dozen bytes; a
+// longer length field is damaged data, and reading it would only cost time and memory.
+inline constexpr std::size_t kMaxFaceNameBytes = 1024;
 
 // The settings besides the font, with the values that apply when no file holds them.
 struct TClockSettings {
@@ -75,11 +78,13 @@ class TFieldWriter {
     std::vector<std::uint8_t> FBytes;
 };
 
-// The font's colour, face name and style. A name of no bytes, or one the file does not hold
-// in full, leaves the face as it was; a style the file does not hold leaves the style. Returns
-// false when the file ended before the style.
+// The font's colour, face name and style. A name of no bytes, one the file does not hold in
+// full, or one longer than kMaxFaceNameBytes leaves the face as it was; a style the file does
+// not hold leaves the style. Returns false when the file ended before the style, or its name
+// length is damaged.
 bool ReadFont(TFieldReader& in, TFont& font);
-// Writes the font's colour, face name and style. Throws Exception for a name too long to store.
+// Writes the font's colour, face name and style. Throws Exception for a name longer than
+// kMaxFaceNameBytes.
 void WriteFont(TFieldWriter& out, const TFont& font);
 
 // Reads a whole record: what the file holds in full is taken, the rest keeps the values the
@@ -95,6 +100,7 @@ std::string DecodeUtf8(std::string_view bytes);
 // keeps its "/"; "" for a bare name.
 std::string ExtractFileDir(const std::string& path);
 // The settings file beside the program: its directory, exactly one "/", and the file name.
+// Throws Exception when exeName is not an absolute path.
 std::string SettingsPathBeside(const std::string& exeName);
 
 // An open file held in memory.

@@ -206,17 +206,23 @@ TEST(SettingsFile, ShortFilesLoadWhatIsComplete) {
 }
 
 TEST(SettingsFile, BadNameLengthsKeepTheFaceAndStyle) {
+    const std::size_t kMax = kMaxFaceNameBytes;
     const struct {
         const char* What;
         std::uint32_t Length;
         std::size_t Extra;  // bytes after the length field
+        bool NamesTheFace;
     } kCases[] = {
-        {"minus one", 0xFFFFFFFF, 10},
-        {"most negative", 0x80000000, 10},
-        {"beyond the end", 7, 6},
-        {"largest", 0x7FFFFFFF, 10},
-        {"name fills the rest, no style", 6, 6},
-        {"one byte short of the style", 6, 9},
+        {"minus one", 0xFFFFFFFF, 10, false},
+        {"most negative", 0x80000000, 10, false},
+        {"beyond the end", 7, 6, false},
+        {"largest", 0x7FFFFFFF, 10, false},
+        {"name fills the rest, no style", 6, 6, true},
+        {"one byte short of the style", 6, 9, true},
+        // A name longer than any face's is damaged even when the file holds all of it.
+        {"longer than a face name, all held", static_cast<std::uint32_t>(kMax + 1), kMax + 5,
+         false},
+        {"sixteen megabytes, all held", 16u << 20, (16u << 20) + 4, false},
     };
     for (const auto& c : kCases) {
         TBytes bytes = WithInt32(TBytes(kExample.begin(), kExample.begin() + 18), 14, c.Length);
@@ -227,7 +233,26 @@ TEST(SettingsFile, BadNameLengthsKeepTheFaceAndStyle) {
         EXPECT_EQ(loaded.Font.Color, clWhite) << c.What;
         EXPECT_EQ(loaded.Font.Style, 0) << c.What;
         // A length that fits names the face even when the style is cut off.
-        EXPECT_EQ(loaded.Font.Name, c.Length == 6 ? "BBBBBB" : kDefaultFontName) << c.What;
+        EXPECT_EQ(loaded.Font.Name, c.NamesTheFace ? std::string(c.Length, 'B') : kDefaultFontName)
+            << c.What;
+    }
+}
+
+TEST(SettingsFile, TheLongestFaceNameIsStoredAndReadAndALongerOneIsRefused) {
+    TFont font = WhiteFont();
+    font.Name.assign(kMaxFaceNameBytes, 'x');
+    font.Style = fsItalic;
+    const TBytes bytes = WriteSettings({}, font);
+    const TLoaded loaded = Load(bytes);
+    EXPECT_TRUE(loaded.Complete);
+    EXPECT_EQ(loaded.Font, font);
+
+    font.Name += 'x';
+    try {
+        WriteSettings({}, font);
+        ADD_FAILURE() << "a name that cannot be read back was written";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), "The font name is too long to store (more than 1024 bytes)");
     }
 }
 
@@ -281,7 +306,6 @@ TEST(SettingsPath, StoredFileOrBesideTheProgram) {
          "/home/u/My files/T\xC3\xBC.ini"},
         {"stored file missing", "/opt/tumbra/Tumbra.scr", "/home/u/gone.ini", false,
          "/opt/tumbra/Tumbra.ini"},
-        {"bare program name", "Tumbra.scr", "", false, "Tumbra.ini"},
     };
     for (const auto& c : kCases) {
         TFakePlatform fake;
@@ -303,6 +327,26 @@ TEST(SettingsPath, StoredFileOrBesideTheProgram) {
             clock.SaveSettings();
             EXPECT_EQ(fake.Files.Writes, std::vector<std::string>{c.Stored}) << c.What;
         }
+    }
+}
+
+// A program whose own path is not known has no folder to look in: never the current one.
+TEST(SettingsPath, AnUnknownProgramPathIsAnErrorNotARelativeName) {
+    for (const std::string exe : {"", "Tumbra.scr", "bin/Tumbra.scr"}) {
+        TFakePlatform fake;
+        fake.App.Exe = exe;
+        fake.Files.Files["Tumbra.ini"] = kExample;
+        fake.Files.Files["bin/Tumbra.ini"] = kExample;
+        TFakePanel panel;
+        try {
+            TTumbra clock(&panel, fake.Platform);
+            ADD_FAILURE() << "[" << exe << "] gave " << clock.FileName();
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(),
+                      "Cannot find the settings file: the program's own path is not known (\"" +
+                          exe + "\")");
+        }
+        EXPECT_TRUE(fake.Files.Reads.empty()) << exe;
     }
 }
 
