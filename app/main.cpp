@@ -31,10 +31,8 @@ int main(int argc, char** argv) {
                 break;
         }
         application.Run();
-    } catch (const Exception& e) {
-        application.ShowException(e);
     } catch (...) {
-        application.ShowException(Exception(""));
+        application.ShowException(CurrentException());
     }
     return 0;
 }

@@ -4,11 +4,14 @@
 #include <QMessageBox>
 #include <QWindow>
 
+#include <sys/stat.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "FaceRaster.h"
@@ -40,6 +43,23 @@ void OwnBox(QMessageBox& box) {
     }
 }
 
+// The toolkit keeps files of the session in XDG_RUNTIME_DIR and warns on every start without it.
+// The screen-saver hosts start their savers with a stripped environment that lacks it, though
+// the session has its folder, /run/user/UID: it is taken when it is a folder of this user's own
+// that no one else may enter, as the session manager makes it.
+void UseSessionRuntimeDirectory() {
+    if (const char* set = std::getenv("XDG_RUNTIME_DIR"); set != nullptr && *set != '\0') {
+        return;
+    }
+    const uid_t uid = ::getuid();
+    const std::string dir = "/run/user/" + std::to_string(uid);
+    struct stat st {};
+    if (::lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == uid &&
+        (st.st_mode & 07777) == 0700) {
+        ::setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+    }
+}
+
 }  // namespace
 
 struct TApplication::TServices {
@@ -50,14 +70,21 @@ struct TApplication::TServices {
     TPosixFileSystem Files;
 };
 
-TApplication::TApplication(int& argc, char** argv)
-    : FArgc(argc),
-      FArgv(argv),
+TApplication::TApplication(int& argc, char** argv, const std::string& toolkitPlatform)
+    : FProgramName(argc > 0 && argv[0] != nullptr ? argv[0] : "Tumbra.scr"),
+      FToolkitPlatform(toolkitPlatform),
       FSignals(std::make_unique<TTerminationSignals>()),
       FServices(std::make_unique<TServices>()) {
     for (int i = 1; i < argc; ++i) {
         FArguments.emplace_back(argv[i]);
     }
+    // Arguments after the mode are Tumbra's to ignore; given to the toolkit, its own options
+    // ("-display", "-platform", "-qwindowgeometry" and the rest) would change or end the program.
+    // The platform named here wins over QT_QPA_PLATFORM.
+    static char platformOption[] = "-platform";
+    FToolkitArgv[0] = FProgramName.data();
+    FToolkitArgv[1] = platformOption;
+    FToolkitArgv[2] = FToolkitPlatform.data();
     FPlatform.Clock = &FServices->Clock;
     FPlatform.GL = &FServices->GL;
     FPlatform.Raster = &FServices->Raster;
@@ -81,8 +108,7 @@ void TApplication::Initialize() {
     if (FQtApp) {
         return;
     }
-    const char* platform = std::getenv("QT_QPA_PLATFORM");
-    const bool wantsX11 = platform == nullptr || std::string(platform).starts_with("xcb");
+    const bool wantsX11 = FToolkitPlatform == "xcb";
     const char* display = std::getenv("DISPLAY");
     if (wantsX11 && (display == nullptr || *display == '\0')) {
         throw Exception("Cannot open a window: no X display is set (DISPLAY is empty)");
@@ -98,7 +124,8 @@ void TApplication::Initialize() {
                 "\"");
         }
     }
-    FQtApp = std::make_unique<QApplication>(FArgc, FArgv);
+    UseSessionRuntimeDirectory();
+    FQtApp = std::make_unique<QApplication>(FToolkitArgc, FToolkitArgv);
     // The main window decides when the program ends.
     FQtApp->setQuitOnLastWindowClosed(false);
     FSignals->Watch([this] { CloseOnSignal(); });
@@ -130,7 +157,7 @@ void TApplication::ShowException(const Exception& e) {
         // No toolkit to show a box with: say it where the user started the program. A failure
         // to start the toolkit comes before the title is set, so the program's name stands in.
         const std::string name =
-            FTitle.empty() ? std::filesystem::path(ExeName()).filename().string() : FTitle;
+            FTitle.empty() ? std::filesystem::path(FProgramName).filename().string() : FTitle;
         std::fprintf(stderr, "%s: %s\n", name.c_str(), text.toLocal8Bit().constData());
         return;
     }
@@ -157,10 +184,19 @@ void TApplication::Terminate() {
 }
 
 std::string TApplication::ExeName() {
-    if (FQtApp) {
-        return QCoreApplication::applicationFilePath().toStdString();
+    // The bytes of the link as they are: on Linux a folder's name is bytes in no particular
+    // encoding, and the toolkit's file path, decoded as text, loses a name that is not UTF-8.
+    std::string path(256, '\0');
+    for (;;) {
+        const ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size());
+        if (n < 0) {
+            throw Exception(std::string("Cannot find the program's own file (/proc/self/exe). ") +
+                            std::strerror(errno));
+        }
+        if (static_cast<std::size_t>(n) < path.size()) {
+            path.resize(static_cast<std::size_t>(n));
+            return path;
+        }
+        path.resize(path.size() * 2);
     }
-    char buffer[4096];
-    const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string(FArgv[0]);
 }

@@ -25,13 +25,16 @@ class TForm {
 // clock engine draws on, and shows exceptions that no handler caught.
 class TApplication final : public IApplication {
   public:
-    TApplication(int& argc, char** argv);
+    // The command line is Tumbra's alone: the toolkit sees none of it. Tumbra is an X11 program
+    // and its toolkit always runs on X11; tests of the object itself, with no display, may name
+    // another of the toolkit's platforms.
+    TApplication(int& argc, char** argv, const std::string& toolkitPlatform = "xcb");
     ~TApplication() override;
     TApplication(const TApplication&) = delete;
     TApplication& operator=(const TApplication&) = delete;
 
     // Starts the toolkit. Throws Exception when there is no display to show windows on, or
-    // none that can be reached.
+    // none that can be reached, whatever other platform the environment asks the toolkit for.
     void Initialize();
     void SetTitle(const std::string& title) { FTitle = title; }
     const std::string& Title() const { return FTitle; }
@@ -56,10 +59,8 @@ class TApplication final : public IApplication {
     void Guard(Fn&& handler) {
         try {
             handler();
-        } catch (const Exception& e) {
-            ShowException(e);
         } catch (...) {
-            ShowException(Exception(""));
+            ShowException(CurrentException());
         }
     }
 
@@ -76,15 +77,19 @@ class TApplication final : public IApplication {
     void Terminate() override;
     // A termination signal arrived: the main window closes the normal way.
     void CloseOnSignal();
+    // The link /proc/self/exe names, byte for byte; throws Exception when it cannot be read.
     std::string ExeName() override;
 
     TPlatform& Platform() { return FPlatform; }
     const std::vector<std::string>& Arguments() const { return FArguments; }
 
   private:
-    int& FArgc;
-    char** FArgv;
+    std::string FProgramName;             // as started (argv[0])
     std::vector<std::string> FArguments;  // after the program name
+    // What the toolkit gets as its command line: the program name and the platform.
+    std::string FToolkitPlatform;
+    int FToolkitArgc = 3;
+    char* FToolkitArgv[4] = {};
     std::string FTitle;
     std::unique_ptr<QApplication> FQtApp;
     std::unique_ptr<TForm> FMainForm;

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <stdexcept>
 #include <string>
 
@@ -85,7 +86,8 @@ TEST(ExceptionBox, StopIconOneOkButtonTitleAndTheMessageWithItsFullStop) {
          "Cannot open file \"/home/u/Tumbra.ini\". Permission denied."},
         {"Settings saved.", "Settings saved."},
         {"Stop!", "Stop!"},
-        {"", ""},
+        // A box never stands empty.
+        {"", "An unexpected error occurred."},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.Message);
@@ -95,7 +97,7 @@ TEST(ExceptionBox, StopIconOneOkButtonTitleAndTheMessageWithItsFullStop) {
     }
 }
 
-TEST(ExceptionBox, HandlerExceptionsAreShownAndAnythingElseAsAnEmptyMessage) {
+TEST(ExceptionBox, HandlerExceptionsAreShownAndAnythingElseWithAText) {
     const struct {
         const char* Thrown;
         std::function<void()> Handler;
@@ -103,8 +105,9 @@ TEST(ExceptionBox, HandlerExceptionsAreShownAndAnythingElseAsAnEmptyMessage) {
     } kCases[] = {
         {"Exception", [] { throw Exception("Cannot read the settings"); },
          "Cannot read the settings."},
-        {"int", [] { throw 42; }, ""},
-        {"std::runtime_error", [] { throw std::runtime_error("not ours"); }, ""},
+        {"int", [] { throw 42; }, "An unexpected error occurred."},
+        {"std::runtime_error", [] { throw std::runtime_error("not ours"); }, "not ours."},
+        {"std::bad_alloc", [] { throw std::bad_alloc(); }, "There is not enough memory."},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.Thrown);
@@ -186,6 +189,46 @@ TEST(Program, WithoutAReachableDisplayPrintsOneMessageAndExitsWithZero) {
                 << err.toStdString();
             EXPECT_TRUE(lines[0].contains(d.Says)) << err.toStdString();
         }
+    }
+}
+
+// Tumbra is an X11 program: whatever platform the environment asks the toolkit for, or gives it
+// on the command line, it runs on X11 or, with no X display, says so like that.
+TEST(Program, OnAnyOtherPlatformWithoutAnXDisplayPrintsOneMessageAndExitsWithZero) {
+    const struct {
+        QString Platform;
+        QStringList Args;
+    } kCases[] = {
+        {"offscreen", {}},
+        {"offscreen", {"/s"}},
+        {"wayland", {"/p", "123"}},
+        {"minimal", {"/c"}},
+        {"", {"/s", "-platform", "offscreen"}},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(("QT_QPA_PLATFORM=" + c.Platform + " " + c.Args.join(' ')).toStdString());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("DISPLAY");
+        env.insert("WAYLAND_DISPLAY", "wayland-0");
+        env.remove("QT_QPA_PLATFORM");
+        if (!c.Platform.isEmpty()) {
+            env.insert("QT_QPA_PLATFORM", c.Platform);
+        }
+        QProcess program;
+        program.setProcessEnvironment(env);
+        program.start(QStringLiteral(TUMBRA_PROGRAM), c.Args);
+        ASSERT_TRUE(program.waitForStarted(30000)) << TUMBRA_PROGRAM;
+        if (!program.waitForFinished(30000)) {
+            ADD_FAILURE() << "still running";
+            program.kill();
+            program.waitForFinished();
+            continue;
+        }
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 0);
+        const QString err = QString::fromLocal8Bit(program.readAllStandardError());
+        EXPECT_EQ(err,
+                  "Tumbra.scr: Cannot open a window: no X display is set (DISPLAY is empty)\n");
     }
 }
 

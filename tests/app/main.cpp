@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     ::testing::InitGoogleTest(&argc, argv);
-    TApplication application(argc, argv);
+    TApplication application(argc, argv, qEnvironmentVariable("QT_QPA_PLATFORM").toStdString());
     application.Initialize();
     application.SetTitle("Tumbra XE");
     TestApplication = &application;

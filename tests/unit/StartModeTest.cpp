@@ -43,7 +43,7 @@ TEST(ExceptionDisplay, FullStopFollowsCharactersAboveIt) {
     const struct {
         std::string Message, Shown;
     } kCases[] = {
-        {"", ""},
+        {"", "An unexpected error occurred."},
         {"Cannot open file", "Cannot open file."},
         {"Error 42", "Error 42."},
         {"Done.", "Done."},
