@@ -11,6 +11,7 @@
 #include <array>
 
 #include "Pictures.h"
+#include "clock/SettingsFile.h"
 #include "platform/QtConvert.h"
 #include "platform/WindowHints.h"
 
@@ -92,9 +93,15 @@ TForm3::TForm3(TApplication& app)
     }
     LinkLabel5->setFont(PixelFont("MS Sans Serif", 13, false));
 
-    SetPanelColor(Panel6, clWhite);
-    SetPanelColor(Panel7, clWhite);
-    SetPanelColor(Panel5, clBlack);
+    // What the dialog shows and OK saves when the stored settings cannot be loaded: the defaults.
+    const TClockSettings defaults;
+    ColorDialog1.Color = defaults.FrameColor;
+    ColorDialog2.Color = defaults.BackColor;
+    FontDialog1.Font.Color = clWhite;
+    SetPanelColor(Panel6, ColorDialog1.Color);
+    SetPanelColor(Panel7, ColorDialog2.Color);
+    SetPanelColor(Panel5, ColorDialog2.Color);
+    SetSampleFont(FontDialog1.Font);
 
     Timer1->setInterval(40);
     connect(Timer1, &QTimer::timeout, this, FApp.Handler(this, &TForm3::Timer1Timer));
@@ -202,9 +209,18 @@ void TForm3::SpeedButton1Click() {
 
 void TForm3::BitBtn1Click() {
     // A failed save leaves here before the dialog closes, and the user's choices stay.
-    if (FClock) {
-        FClock->SaveSettings();
+    if (!FClock) {
+        // The settings could not be loaded when the dialog opened. The engine made now reads
+        // them again: if that still fails, the user is told why and the dialog stays open;
+        // otherwise it takes the choices the dialog shows, and they are saved.
+        FClock = std::make_unique<TTumbra>(GLPanel, FApp.Platform());
+        FClock->Set24Hour(CheckBox1->isChecked());
+        FClock->SetShowSeconds(CheckBox2->isChecked());
+        FClock->SetFrameColor(ColorDialog1.Color);
+        FClock->SetBackColor(ColorDialog2.Color);
+        FClock->SetFont(&FontDialog1.Font);
     }
+    FClock->SaveSettings();
     Close();
 }
 
