@@ -5,6 +5,7 @@
 #include "fakes/Fakes.h"
 #include "platform/FileSystem.h"
 #include "platform/KeyStore.h"
+#include "tests/platform/KeyStoreForms.h"
 #include "tests/platform/TempFiles.h"
 
 namespace {
@@ -61,6 +62,71 @@ TEST(XdgKeyStore, ReadsTheTextAUserWrites) {
     for (const auto& c : kCases) {
         EXPECT_EQ(Read(config, c.Text), c.Value) << c.What;
     }
+}
+
+// Paths are bytes: spaces, UTF-8 and a Latin-1 folder name all come back as they were written.
+const std::string kStorePaths[] = {
+    "/home/j\xC3\xBCrgen/My Settings/Tumbra \xE6\x97\xA5.ini",
+    "/opt/caf\xE9/Tumbra.ini",
+    "/a=b;c#d [e].ini",
+};
+
+TEST(XdgKeyStore, ReadsEveryFormOfTheSharedTable) {
+    for (const TKeyStoreForm& form : KeyStoreForms()) {
+        for (const std::string& path : kStorePaths) {
+            const std::string read = TXdgKeyStore::Lookup(form.Text(path), kGroup, kKey);
+            EXPECT_EQ(read == path, form.Names) << form.What << " " << path << " read " << read;
+        }
+    }
+}
+
+TEST(XdgKeyStore, AssignSetsTheKeyAndKeepsEveryOtherLine) {
+    const std::string v = "/home/u/.config/tumbra/Tumbra.ini";
+    const struct {
+        const char* What;
+        std::string Text, Value, Result;
+    } kCases[] = {
+        {"empty store", "", v, "[Control Panel/Desktop]\nTumbra.ini=" + v + "\n"},
+        {"other groups only, no final line end", "; mine\n[Other]\nA=b", v,
+         "; mine\n[Other]\nA=b\n[Control Panel/Desktop]\nTumbra.ini=" + v + "\n"},
+        {"the key in its own spelling and spacing",
+         "[control panel/desktop]\nWallpaper=/w.png\n TUMBRA.INI = /gone.ini \n[Last]\nK=V\n", v,
+         "[control panel/desktop]\nWallpaper=/w.png\nTumbra.ini=" + v + "\n[Last]\nK=V\n"},
+        {"later lines of the key go",
+         "[Control Panel/Desktop]\nTumbra.ini=/1.ini\nX=y\n[Control Panel/Desktop]\n"
+         "Tumbra.ini=/2.ini\n",
+         v, "[Control Panel/Desktop]\nTumbra.ini=" + v + "\nX=y\n[Control Panel/Desktop]\n"},
+        {"the group without the key: after its last entry",
+         "[Control Panel/Desktop]\nWallpaper=/w.png\n\n; the next group\n[Next]\nK=V\n", v,
+         "[Control Panel/Desktop]\nWallpaper=/w.png\nTumbra.ini=" + v +
+             "\n\n; the next group\n[Next]\nK=V\n"},
+        {"the group alone, last, no final line end", "[Control Panel/Desktop] ; comment", v,
+         "[Control Panel/Desktop] ; comment\nTumbra.ini=" + v + "\n"},
+        {"commented key and other groups' keys stay",
+         "[Other]\nTumbra.ini=/o.ini\n[Control Panel/Desktop]\n;Tumbra.ini=/c.ini\n", v,
+         "[Other]\nTumbra.ini=/o.ini\n[Control Panel/Desktop]\nTumbra.ini=" + v +
+             "\n;Tumbra.ini=/c.ini\n"},
+        {"byte order mark and Windows line ends", "\xEF\xBB\xBF[Control Panel/Desktop]\r\nA=b\r\n",
+         v, "\xEF\xBB\xBF[Control Panel/Desktop]\r\nA=b\r\nTumbra.ini=" + v + "\r\n"},
+        {"space at the ends is quoted", "", " /x.ini ",
+         "[Control Panel/Desktop]\nTumbra.ini=\" /x.ini \"\n"},
+        {"quotes at the ends are quoted", "", "\"/x.ini\"",
+         "[Control Panel/Desktop]\nTumbra.ini=\"\"/x.ini\"\"\n"},
+    };
+    for (const auto& c : kCases) {
+        const std::string result = TXdgKeyStore::Assign(c.Text, kGroup, kKey, c.Value);
+        EXPECT_EQ(result, c.Result) << c.What;
+        EXPECT_EQ(TXdgKeyStore::Lookup(result, kGroup, kKey), c.Value) << c.What;
+    }
+    // Whatever form the store has, the value set is the value read.
+    for (const TKeyStoreForm& form : KeyStoreForms()) {
+        for (const std::string& path : kStorePaths) {
+            const std::string result =
+                TXdgKeyStore::Assign(form.Text("/old.ini"), kGroup, kKey, path);
+            EXPECT_EQ(TXdgKeyStore::Lookup(result, kGroup, kKey), path) << form.What;
+        }
+    }
+    EXPECT_THROW(TXdgKeyStore::Assign("", kGroup, kKey, "/a\nb"), Exception);
 }
 
 TEST(XdgKeyStore, LiesUnderTheConfigFolder) {

@@ -41,6 +41,7 @@ xmllint --noout "$xml" || fail "tumbra.xml is not well-formed"
 setup=$PREFIX/bin/tumbra-setup-settings
 home=$(mktemp -d "/tmp/tumbra home.XXXXXX")
 trap 'rm -rf "$PREFIX" "$home"' EXIT
+export HOME=$home
 export XDG_CONFIG_HOME="$home/Konfiguration ü"
 settings=$XDG_CONFIG_HOME/tumbra/Tumbra.ini
 store=$XDG_CONFIG_HOME/tumbra/registry.ini
