@@ -5,6 +5,10 @@
 # --setup the settings dialog; an unknown option is refused.
 . "$(dirname "$0")/lib.sh"
 install_tumbra
+# The settings dialog first gives the user a settings file of their own: a home of the test's.
+export HOME=$PREFIX/home
+unset XDG_CONFIG_HOME
+mkdir -p "$HOME"
 
 check_launch() {
     local what=$1 pid
