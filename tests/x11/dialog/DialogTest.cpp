@@ -651,20 +651,18 @@ TEST_F(DialogTest, TheAboutLabelsUseTheirFaces) {
     EXPECT_FALSE(form.LinkLabel3->autoFillBackground());
 }
 
-TEST_F(DialogTest, WithoutAnEngineTheDialogShowsItsDesignValues) {
+TEST_F(DialogTest, WithoutAnEngineTheDialogShowsTheDefaultsAndOKStillSaves) {
     WriteBytes(FPath, Encode(TRecord{true, true}));
     TBrokenKeyStore broken;
     gApplication->Platform().Keys = &broken;
     QString shown;
-    WithModal(
-        nullptr,
-        [&](QWidget* modal) {
-            auto* box = qobject_cast<QMessageBox*>(modal);
-            ASSERT_NE(box, nullptr);
-            shown = box->text();
-            box->accept();
-        },
-        [&] { FForm = std::make_unique<TForm3>(*gApplication); });
+    const auto acceptBox = [&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        ASSERT_NE(box, nullptr);
+        shown = box->text();
+        box->accept();
+    };
+    WithModal(nullptr, acceptBox, [&] { FForm = std::make_unique<TForm3>(*gApplication); });
     EXPECT_EQ(shown, "The key store cannot be read.");
     TForm3& form = *FForm;
     EXPECT_EQ(form.Clock(), nullptr);
@@ -672,19 +670,29 @@ TEST_F(DialogTest, WithoutAnEngineTheDialogShowsItsDesignValues) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     EXPECT_FALSE(form.CheckBox1->isChecked());
     EXPECT_FALSE(form.CheckBox2->isChecked());
-    EXPECT_EQ(WindowColor(form.Panel6), QColor(Qt::white));
-    EXPECT_EQ(WindowColor(form.Panel7), QColor(Qt::white));
-    EXPECT_EQ(WindowColor(form.Panel5), QColor(Qt::black));
+    EXPECT_EQ(WindowColor(form.Panel6), QColor(0x1E, 0x1E, 0x1E));
+    EXPECT_EQ(WindowColor(form.Panel7), QColor(0x0F, 0x0F, 0x0F));
+    EXPECT_EQ(WindowColor(form.Panel5), QColor(0x0F, 0x0F, 0x0F));
 
     // Every handler goes on without the engine.
     EXPECT_TRUE(WaitUntil([&] { return form.windowTitle() == "About Tumbra XE"; }));
     QTest::mouseClick(form.CheckBox1, Qt::LeftButton);
-    QTest::mouseClick(form.CheckBox2, Qt::LeftButton);
     ChooseColor(form.SpeedButton9, QColor(255, 0, 0));
     EXPECT_EQ(WindowColor(form.Panel6), QColor(255, 0, 0));
+    // OK while the settings still cannot be read: the reason, and the dialog stays.
+    shown.clear();
+    WithModal(&form, acceptBox, [&] { QTest::mouseClick(form.BitBtn1, Qt::LeftButton); });
+    EXPECT_EQ(shown, "The key store cannot be read.");
+    EXPECT_FALSE(form.Closed());
+    EXPECT_EQ(ReadBytes(FPath), Encode(TRecord{true, true}));
+    // Once they can, OK saves what the dialog shows.
+    gApplication->Platform().Keys = FSavedKeys;
     QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
     EXPECT_TRUE(form.Closed());
-    EXPECT_EQ(ReadBytes(FPath), Encode(TRecord{true, true}));
+    TRecord saved;
+    saved.H24 = true;
+    saved.Frame = 0x0000FF;
+    EXPECT_EQ(ReadBytes(FPath), Encode(saved));
 }
 
 // These set the X server's active window and its input focus, which every dialog on the same
