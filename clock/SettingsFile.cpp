@@ -87,8 +87,10 @@ bool ReadFont(TFieldReader& in, TFont& font) {
     if (!in.ReadBytes(static_cast<std::size_t>(length), name)) {
         return false;
     }
-    if (!name.empty()) {
-        font.Name = DecodeUtf8(name);
+    // Each ill-formed byte becomes a three-byte replacement: a name that grows beyond what a
+    // save can store is damaged data too, and the face stays.
+    if (std::string text = DecodeUtf8(name); !text.empty() && text.size() <= kMaxFaceNameBytes) {
+        font.Name = std::move(text);
     }
 
     std::uint32_t style;

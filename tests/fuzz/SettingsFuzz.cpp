@@ -65,6 +65,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // hold up to twice what it needs: nothing beyond that, whatever the length field says.
     Check(gLargest <= 6 * size + 64, "allocated more than the input accounts for");
     Check(DecodeUtf8(font.Name) == font.Name, "face name is not valid UTF-8");
+    Check(
+        font.Name.size() <= std::max<std::size_t>(kMaxFaceNameBytes, std::strlen(kDefaultFontName)),
+        "face name longer than a save can store");
     Check(font.Name.size() <= std::max<std::size_t>(3 * size, std::strlen(kDefaultFontName)),
           "face name longer than the input allows");
     Check(!complete || size >= kSettingsFixedBytes, "a short input loaded in full");

@@ -247,6 +247,16 @@ TEST(SettingsFile, TheLongestFaceNameIsStoredAndReadAndALongerOneIsRefused) {
     EXPECT_TRUE(loaded.Complete);
     EXPECT_EQ(loaded.Font, font);
 
+    // Ill-formed bytes grow into replacement characters: a name that then outgrows what a save
+    // can store keeps the face, and the style is read.
+    TBytes illFormed = WithInt32(TBytes(kExample.begin(), kExample.begin() + 18), 14, 400);
+    illFormed.resize(18 + 400, 0xFF);
+    illFormed.insert(illFormed.end(), {0x02, 0x00, 0x00, 0x00});
+    const TLoaded grown = Load(illFormed);
+    EXPECT_TRUE(grown.Complete);
+    EXPECT_EQ(grown.Font.Name, kDefaultFontName);
+    EXPECT_EQ(grown.Font.Style, fsItalic);
+
     font.Name += 'x';
     try {
         WriteSettings({}, font);
