@@ -34,7 +34,24 @@ make_user() {
         XDG_CONFIG_HOME="$HOME_DIR/my config" PATH=/usr/local/bin:/usr/bin:/bin LANG=C.UTF-8
         USER="$HOST_USER" LOGNAME="$HOST_USER")
 }
+# start_session_bus: the user's session bus, as a desktop session has one.
+BUS_PID=""
+start_session_bus() {
+    local bus
+    bus=$(as_user dbus-daemon --session --fork --print-address=1 --print-pid=1) || return 1
+    BUS_PID=$(sed -n 2p <<<"$bus")
+    SESSION_ENV+=(DBUS_SESSION_BUS_ADDRESS="$(sed -n 1p <<<"$bus")")
+}
 remove_user() {
+    local p
+    [ -n "$BUS_PID" ] && kill "$BUS_PID" 2>/dev/null
+    # What the session started on its bus (dconf, the accessibility bus) belongs to the test's
+    # user alone.
+    if [ "$HOST_USER" = tumbra-host-test ]; then
+        for p in $(pgrep -u "$HOST_USER"); do kill "$p" 2>/dev/null; done
+        wait_until "$EXIT_LIMIT" eval '[ -z "$(pgrep -u "$HOST_USER")" ]' ||
+            for p in $(pgrep -u "$HOST_USER"); do kill -KILL "$p" 2>/dev/null; done
+    fi
     [ -n "${HOME_DIR:-}" ] && rm -rf "$HOME_DIR"
     [ "$MADE_USER" = true ] && userdel "$HOST_USER" 2>/dev/null
     return 0

@@ -12,7 +12,6 @@ command -v mate-screensaver >/dev/null && command -v dbus-daemon >/dev/null || {
 }
 make_user
 SESSION_ENV+=(XDG_CURRENT_DESKTOP=MATE)
-bus_pid=""
 daemon_pid=""
 prefs_pid=""
 cleanup() {
@@ -20,19 +19,11 @@ cleanup() {
     [ -n "$daemon_pid" ] && as_user mate-screensaver-command --exit >/dev/null 2>&1
     [ -n "$daemon_pid" ] && kill "$daemon_pid" 2>/dev/null && wait "$daemon_pid" 2>/dev/null
     kill_savers
-    local p
-    for p in $(pgrep -u "$HOST_USER" -x dconf-service); do kill "$p" 2>/dev/null; done
-    [ -n "$bus_pid" ] && kill "$bus_pid" 2>/dev/null
     remove_user
 }
 trap cleanup EXIT
 
-# The session's bus.
-bus=$(as_user dbus-daemon --session --fork --print-address=1 --print-pid=1) ||
-    { fail "cannot start a session bus"; finish; }
-address=$(sed -n 1p <<<"$bus")
-bus_pid=$(sed -n 2p <<<"$bus")
-SESSION_ENV+=(DBUS_SESSION_BUS_ADDRESS="$address")
+start_session_bus || { fail "cannot start a session bus"; finish; }
 
 saved=false
 save_seconds_from_menu && saved=true
@@ -94,7 +85,8 @@ if wait_until "$EXIT_LIMIT" eval '! kill -0 '"$pid"' 2>/dev/null'; then
 else
     fail "Tumbra still runs after a key"
 fi
-as_user mate-screensaver-command --query | grep -q 'is inactive' || fail "the screen saver is still active"
+state=$(as_user mate-screensaver-command --query)
+grep -q 'is inactive' <<<"$state" || fail "the screen saver is still active: $state"
 # mate-screensaver logs what its savers print.
 if grep -n 'command output:' "$HOME_DIR/daemon.log" >&2; then
     fail "Tumbra printed warnings under mate-screensaver"

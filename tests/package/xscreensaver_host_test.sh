@@ -2,7 +2,8 @@
 # The installed package in XScreenSaver, as a new user meets it: "Tumbra Settings" from the menu
 # saves the user's own settings; tumbra-xscreensaver-add makes ~/.xscreensaver while the daemon
 # runs, and the running daemon takes it without a restart; the daemon then runs Tumbra on its
-# window with the session's environment, the clock shows the saved settings, and a key ends it.
+# window with the session's environment, the clock shows the saved settings, and a key ends it;
+# the preview pane of xscreensaver-settings draws the clock.
 . "$(dirname "$0")/lib.sh"
 
 command -v xscreensaver >/dev/null && command -v xscreensaver-command >/dev/null || {
@@ -10,8 +11,11 @@ command -v xscreensaver >/dev/null && command -v xscreensaver-command >/dev/null
     exit 77
 }
 make_user
+start_session_bus || { fail "cannot start a session bus"; finish; }
 daemon_pid=""
+settings_pid=""
 cleanup() {
+    [ -n "$settings_pid" ] && kill "$settings_pid" 2>/dev/null
     as_user xscreensaver-command -exit >/dev/null 2>&1
     [ -n "$daemon_pid" ] && kill "$daemon_pid" 2>/dev/null && wait "$daemon_pid" 2>/dev/null
     kill_savers
@@ -65,6 +69,27 @@ else
     fail "Tumbra still runs after a key"
 fi
 kill -0 "$daemon_pid" 2>/dev/null || fail "the daemon ended with the saver"
+
+# The preview pane of xscreensaver-settings, with Tumbra chosen in the list (which stores these
+# two settings).
+printf 'mode:\tone\nselected:\t%d\n' $((number - 1)) >>"$HOME_DIR/.xscreensaver"
+as_user xscreensaver-settings >"$HOME_DIR/settings.log" 2>&1 &
+settings_pid=$!
+if wait_until "$WAIT_LIMIT" eval '[ -n "$(saver_pid)" ]'; then
+    pid=$(saver_pid)
+    args=$(arguments_of "$pid" | paste -sd ' ')
+    echo "The preview pane runs: Tumbra.scr $args"
+    case $args in "/p "*) ;; *) fail "the preview runs Tumbra with '$args'" ;; esac
+    wait_until "$WAIT_LIMIT" window_has_clock "${args#/p }" || fail "no clock in the preview pane"
+else
+    tail -20 "$HOME_DIR/settings.log" >&2
+    fail "xscreensaver-settings did not preview Tumbra"
+fi
+# The settings end (the process itself, not the runuser in front of it): the preview goes.
+for p in $(pgrep -u "$HOST_USER" -f '^xscreensaver-settings'); do kill "$p"; done
+wait "$settings_pid" 2>/dev/null
+settings_pid=""
+wait_until "$EXIT_LIMIT" eval '[ -z "$(saver_pids)" ]' || fail "the preview outlived xscreensaver-settings"
 if grep -n 'XDG_RUNTIME_DIR\|QStandardPaths' "$HOME_DIR/daemon.log" >&2; then
     fail "Tumbra warned at start under XScreenSaver"
 fi
