@@ -121,7 +121,7 @@ save_seconds_from_menu() {
     xdotool mousemove --sync $((X + 8 + 169 + 30)) $((Y + 247 + 15 + 8)) click 1
     xdotool mousemove --sync $((X + 160 + 44)) $((Y + 431 + 13)) click 1
     if ! wait_until "$WAIT_LIMIT" eval '! kill -0 '"$pid"' 2>/dev/null'; then
-        fail "the dialog did not close on OK (its error box: $(xdotool search --onlyvisible --name '^Tumbra XE$' getwindowname 2>/dev/null))"
+        fail "OK did not save and close the dialog (is there no settings file of the user's own yet?)"
         xdotool search --onlyvisible --name 'Tumbra' 2>/dev/null | while read -r w; do
             echo "  window: $(xdotool getwindowname "$w")" >&2
         done
