@@ -14,6 +14,9 @@ packages=(
   # tests of the screen-saver hosts' files and of XScreenSaver running Tumbra
   desktop-file-utils libxml2-utils xscreensaver xscreensaver-gl util-linux passwd
   libxcb-xfixes0-dev
+  # the Debian package: its build, lintian, and the hosts its test runs it in
+  build-essential dpkg-dev debhelper lintian mate-screensaver dbus dbus-x11 libglib2.0-bin
+  dconf-gsettings-backend dconf-service
   # benchmarks
   libbenchmark-dev valgrind libxcb-damage0-dev
 )

@@ -18,6 +18,11 @@ cmake --build --preset asan
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 
+# The Debian package, for the package tests (they install it, run it in the screen-saver hosts
+# and remove it again).
+echo "== package"
+bash scripts/package.sh
+
 # Leaks inside the system's GL, font and toolkit libraries are theirs, not ours.
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 # intercept_tls_get_addr=0: the leak check's thread scan otherwise reads a stale dynamic-TLS range

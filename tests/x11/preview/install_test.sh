@@ -5,13 +5,18 @@
 install_tumbra
 
 for f in libexec/tumbra/Tumbra.scr libexec/tumbra/tumbra-make-settings \
-    libexec/xscreensaver/tumbra bin/tumbra-setup-settings; do
+    libexec/xscreensaver/tumbra bin/tumbra-setup-settings bin/tumbra-xscreensaver-add bin/tumbra; do
     [ -x "$PREFIX/$f" ] || fail "$f is not installed as a program"
 done
 for f in libexec/tumbra/Tumbra.ini share/xscreensaver/config/tumbra.xml \
-    share/applications/screensavers/tumbra.desktop share/applications/tumbra-settings.desktop; do
+    share/applications/screensavers/tumbra.desktop share/applications/tumbra-settings.desktop \
+    share/icons/hicolor/scalable/apps/tumbra.svg share/man/man6/tumbra.6 \
+    share/man/man1/tumbra-setup-settings.1 share/man/man1/tumbra-xscreensaver-add.1; do
     [ -f "$PREFIX/$f" ] || fail "$f is not installed"
 done
+[ "$(readlink "$PREFIX/bin/tumbra")" = ../libexec/xscreensaver/tumbra ] ||
+    fail "bin/tumbra is not a relative link to the saver: $(readlink "$PREFIX/bin/tumbra")"
+"$PREFIX/bin/tumbra" --help | grep -q -- '--setup' || fail "bin/tumbra does not run the saver"
 # The defaults beside the installed program are the defaults, whatever the build's own file
 # holds by now.
 fresh=$(mktemp -u /tmp/tumbra-defaults.XXXXXX)
