@@ -4,6 +4,12 @@
 //   close-host        sends WM_DELETE_WINDOW to the host window, to every client watching it
 //   resize <W> <H>    resizes the host window
 //   destroy           destroys the host window
+//   destroy-when <STAGE> <MS>
+//                     destroys the host window MS milliseconds after a moment of a preview's
+//                     start-up, STAGE: "watched" (a client has selected the window's
+//                     structure events), "reparent" (a window was put into it), "map" (a
+//                     child was mapped); answers "armed" at once
+//   state             prints "alive" or "destroyed"
 //   pixmap            makes a pixmap and prints "pixmap <id>"
 //   colors            prints "colors <distinct> background <count>" for what the window
 //                     shows,
@@ -16,6 +22,8 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -77,6 +85,18 @@ std::string Colors(xcb_connection_t* c, xcb_window_t window) {
     return "colors " + std::to_string(colors.size()) + " background " + std::to_string(background);
 }
 
+// Whether some client has selected the window's structure events (this program selects only
+// its substructure's).
+bool Watched(xcb_connection_t* c, xcb_window_t window) {
+    auto* reply = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr);
+    const bool watched =
+        reply != nullptr && (reply->all_event_masks & XCB_EVENT_MASK_STRUCTURE_NOTIFY) != 0;
+    std::free(reply);
+    return watched;
+}
+
+using Clock = std::chrono::steady_clock;
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -118,17 +138,51 @@ int main(int argc, char** argv) {
     std::free(xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr));
     std::cout << "window " << window << std::endl;
 
+    // A destroy armed for a stage of a preview's start-up.
+    std::string stage;
+    int delayMs = 0;
+    bool destroyed = false;
+    Clock::time_point deadline{};
+    bool timing = false;
+    const auto destroy = [&] {
+        xcb_destroy_window(c, window);
+        xcb_flush(c);
+        destroyed = true;
+        stage.clear();
+        timing = false;
+    };
+
     pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {xcb_get_file_descriptor(c), POLLIN, 0}};
     std::string line;
     for (;;) {
-        if (poll(fds, 2, -1) < 0) {
+        int timeout = -1;
+        if (timing) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+            timeout = static_cast<int>(std::max<long>(0, left.count()));
+        } else if (stage == "watched") {
+            timeout = 1;
+        }
+        if (poll(fds, 2, timeout) < 0) {
             continue;
         }
         while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
+            const int type = event->response_type & 0x7F;
+            if (!timing && ((stage == "reparent" && type == XCB_REPARENT_NOTIFY) ||
+                            (stage == "map" && type == XCB_MAP_NOTIFY))) {
+                timing = true;
+                deadline = Clock::now() + std::chrono::milliseconds(delayMs);
+            }
             std::free(event);
         }
         if (xcb_connection_has_error(c)) {
             return 1;
+        }
+        if (!timing && stage == "watched" && Watched(c, window)) {
+            timing = true;
+            deadline = Clock::now() + std::chrono::milliseconds(delayMs);
+        }
+        if (timing && Clock::now() >= deadline) {
+            destroy();
         }
         if ((fds[0].revents & (POLLIN | POLLHUP)) == 0) {
             continue;
@@ -158,9 +212,18 @@ int main(int argc, char** argv) {
                                  size);
             xcb_flush(c);
             std::cout << "ok" << std::endl;
+        } else if (command == "destroy-when") {
+            words >> stage >> delayMs;
+            if (stage == "reparent" || stage == "map") {
+                const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+                xcb_change_window_attributes(c, window, XCB_CW_EVENT_MASK, &mask);
+                std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+            }
+            std::cout << "armed" << std::endl;
+        } else if (command == "state") {
+            std::cout << (destroyed ? "destroyed" : "alive") << std::endl;
         } else if (command == "destroy") {
-            xcb_destroy_window(c, window);
-            xcb_flush(c);
+            destroy();
             std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
             std::cout << "ok" << std::endl;
         } else if (command == "pixmap") {
