@@ -70,6 +70,21 @@ extern "C" int XGetGeometry(void* display, unsigned long drawable, unsigned long
     return status;
 }
 
+bool ScreenSize(std::uint32_t window, int& width, int& height) {
+    xcb_connection_t* c = Connection();
+    const std::uint32_t root = c != nullptr ? RootOf(c, window) : 0;
+    if (root == 0) {
+        return false;
+    }
+    xcb_get_geometry_reply_t* reply = xcb_get_geometry_reply(c, xcb_get_geometry(c, root), nullptr);
+    if (reply != nullptr) {
+        width = reply->width;
+        height = reply->height;
+    }
+    std::free(reply);
+    return reply != nullptr;
+}
+
 TWindowWatch::TWindowWatch(std::function<void()> onGone) : FOnGone(std::move(onGone)) {
     QCoreApplication::instance()->installNativeEventFilter(this);
 }

@@ -17,6 +17,10 @@ struct TMessage {
     int Height = 0;
 };
 
+// The size of the X screen (its root window) that the window is on; false when the id names no
+// window.
+bool ScreenSize(std::uint32_t window, int& width, int& height);
+
 // One of our own windows, which another client may destroy at any moment (a window manager's
 // kill, `xdotool windowclose`, or the host window it lives in going away). Tells its owner once
 // when the X server reports the window destroyed, and answers, by asking the server, whether it

@@ -10,6 +10,8 @@
 //                     structure events), "reparent" (a window was put into it), "map" (a
 //                     child was mapped); answers "armed" at once
 //   state             prints "alive" or "destroyed"
+//   grab / ungrab     takes (answers "grabbed" or "failed") or lets go the keyboard and the
+//                     pointer
 //   pixmap            makes a pixmap and prints "pixmap <id>"
 //   colors            prints "colors <distinct> background <count>" for what the window
 //                     shows,
@@ -220,6 +222,28 @@ int main(int argc, char** argv) {
                 std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
             }
             std::cout << "armed" << std::endl;
+        } else if (command == "grab") {
+            auto* keyboard = xcb_grab_keyboard_reply(
+                c,
+                xcb_grab_keyboard(c, 0, window, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC,
+                                  XCB_GRAB_MODE_ASYNC),
+                nullptr);
+            auto* pointer = xcb_grab_pointer_reply(
+                c,
+                xcb_grab_pointer(c, 0, window, XCB_EVENT_MASK_BUTTON_PRESS, XCB_GRAB_MODE_ASYNC,
+                                 XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME),
+                nullptr);
+            const bool grabbed = keyboard != nullptr && pointer != nullptr &&
+                                 keyboard->status == XCB_GRAB_STATUS_SUCCESS &&
+                                 pointer->status == XCB_GRAB_STATUS_SUCCESS;
+            std::free(keyboard);
+            std::free(pointer);
+            std::cout << (grabbed ? "grabbed" : "failed") << std::endl;
+        } else if (command == "ungrab") {
+            xcb_ungrab_keyboard(c, XCB_CURRENT_TIME);
+            xcb_ungrab_pointer(c, XCB_CURRENT_TIME);
+            std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+            std::cout << "ok" << std::endl;
         } else if (command == "state") {
             std::cout << (destroyed ? "destroyed" : "alive") << std::endl;
         } else if (command == "destroy") {
