@@ -1,4 +1,5 @@
-// A stand-in for a screen-saver host: makes a window of W x H (and an optional border width),
+// A stand-in for a screen-saver host: makes a window of W x H (and an optional border width; with
+// "--input-only" first, a window that shows nothing) on the display's default screen,
 // prints "window <id>", then obeys one command a line on standard input:
 //   close-child       sends WM_DELETE_WINDOW to every child window (to its owner)
 //   close-host        sends WM_DELETE_WINDOW to the host window, to every client watching it
@@ -112,8 +113,14 @@ int main(int argc, char** argv) {
         xcb_disconnect(c);
         return 0;
     }
+    // "--input-only" first makes a window that takes input and shows nothing.
+    const bool inputOnly = argc > 1 && std::string(argv[1]) == "--input-only";
+    if (inputOnly) {
+        --argc;
+        ++argv;
+    }
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s WIDTH HEIGHT [BORDER]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--input-only] WIDTH HEIGHT [BORDER]\n", argv[0]);
         return 2;
     }
     const auto width = static_cast<uint16_t>(std::atoi(argv[1]));
@@ -128,9 +135,14 @@ int main(int argc, char** argv) {
     xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
     const xcb_window_t window = xcb_generate_id(c);
     const uint32_t values[] = {kBackground, screen->black_pixel};
-    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 100, 100, width, height,
-                      border, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
-                      XCB_CW_BACK_PIXEL | XCB_CW_BORDER_PIXEL, values);
+    if (inputOnly) {
+        xcb_create_window(c, 0, window, screen->root, 100, 100, width, height, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+    } else {
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 100, 100, width, height,
+                          border, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                          XCB_CW_BACK_PIXEL | XCB_CW_BORDER_PIXEL, values);
+    }
     const char title[] = "Tumbra test host";
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
                         sizeof title - 1, title);
@@ -223,11 +235,11 @@ int main(int argc, char** argv) {
             }
             std::cout << "armed" << std::endl;
         } else if (command == "grab") {
-            auto* keyboard = xcb_grab_keyboard_reply(
-                c,
-                xcb_grab_keyboard(c, 0, window, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC,
-                                  XCB_GRAB_MODE_ASYNC),
-                nullptr);
+            auto* keyboard =
+                xcb_grab_keyboard_reply(c,
+                                        xcb_grab_keyboard(c, 0, window, XCB_CURRENT_TIME,
+                                                          XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+                                        nullptr);
             auto* pointer = xcb_grab_pointer_reply(
                 c,
                 xcb_grab_pointer(c, 0, window, XCB_EVENT_MASK_BUTTON_PRESS, XCB_GRAB_MODE_ASYNC,
