@@ -21,6 +21,9 @@ xcb_connection_t* Connection() {
 
 }  // namespace
 
+// Both grabs report events to the program's own windows as usual (a message box above the
+// clock stays usable) and every other event to the clock's window.
+
 TInputGrab::TInputGrab() {
     FRetry.setInterval(kRetryMs);
     connect(&FRetry, &QTimer::timeout, this, &TInputGrab::Try);
@@ -48,7 +51,7 @@ void TInputGrab::Try() {
     if (!FKeyboard) {
         xcb_grab_keyboard_reply_t* reply =
             xcb_grab_keyboard_reply(c,
-                                    xcb_grab_keyboard(c, 0, FWindow, XCB_CURRENT_TIME,
+                                    xcb_grab_keyboard(c, 1, FWindow, XCB_CURRENT_TIME,
                                                       XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
                                     nullptr);
         FKeyboard = reply != nullptr && reply->status == XCB_GRAB_STATUS_SUCCESS;
@@ -61,7 +64,7 @@ void TInputGrab::Try() {
                                        XCB_EVENT_MASK_LEAVE_WINDOW);
         xcb_grab_pointer_reply_t* reply = xcb_grab_pointer_reply(
             c,
-            xcb_grab_pointer(c, 0, FWindow, events, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC,
+            xcb_grab_pointer(c, 1, FWindow, events, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC,
                              XCB_NONE, XCB_NONE, XCB_CURRENT_TIME),
             nullptr);
         FPointer = reply != nullptr && reply->status == XCB_GRAB_STATUS_SUCCESS;
