@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <QTimer>
 
+#include "platform/HostWindow.h"
 #include "platform/WindowHints.h"
 
 namespace {
@@ -40,6 +41,15 @@ TForm1::TForm1(TApplication& app) : FApp(app) {
     QObject::connect(panel, &TGLWindowPanel::CloseRequested, panel, [this] { Close(); });
     QObject::connect(Timer1.get(), &QTimer::timeout, Timer1.get(),
                      FApp.Handler(this, &TForm1::Timer1Timer));
+    // The window covers the screen it is on, whatever that screen becomes.
+    QObject::connect(panel, &QWindow::screenChanged, panel, [this](QScreen* screen) {
+        FollowScreen(screen);
+        FitScreen();
+    });
+
+    // Another client may destroy the window (a window manager's kill): the program then ends.
+    FWindow = std::make_unique<TWindowWatch>([this] { Close(); });
+    FWindow->Watch(*Panel1);
 
     FApp.Guard([this] { FormCreate(); });
     Timer1->start();
@@ -47,6 +57,8 @@ TForm1::TForm1(TApplication& app) : FApp(app) {
 
 TForm1::~TForm1() {
     Timer1->stop();
+    FGrab.Release();
+    FWindow.reset();
     FApp.Guard([this] { FormDestroy(); });
 }
 
@@ -56,16 +68,46 @@ void TForm1::Show() {
     QScreen* screen = QGuiApplication::primaryScreen();
     if (screen != nullptr) {
         Panel1->setScreen(screen);
-        Panel1->setGeometry(screen->geometry());
     }
+    FollowScreen(Panel1->screen());
+    FitScreen();
     KeepOffTaskBar(Panel1.get());
     Panel1->showFullScreen();
     Panel1->requestActivate();
+    // Keys and the mouse reach the clock even when another program's window takes the focus.
+    FGrab.Grab(*Panel1);
     FApp.Guard([this] { FormShow(); });
 }
 
 void TForm1::Close() {
+    FGrab.Release();
     FApp.CloseMainForm();
+}
+
+void TForm1::FollowScreen(QScreen* screen) {
+    QObject::disconnect(FScreenGeometry);
+    if (screen != nullptr) {
+        FScreenGeometry = QObject::connect(screen, &QScreen::geometryChanged, Panel1.get(),
+                                           [this] { FitScreen(); });
+    }
+}
+
+void TForm1::FitScreen() {
+    QScreen* screen = Panel1->screen();
+    QRect rect = screen != nullptr ? screen->geometry() : QRect();
+    if (rect.isEmpty()) {
+        // No output of the screen is on (RandR): the toolkit's stand-in screen has no size, so
+        // the window takes the X screen's whole size.
+        int width = 0;
+        int height = 0;
+        if (ScreenSize(static_cast<std::uint32_t>(Panel1->winId()), width, height)) {
+            const qreal ratio = Panel1->devicePixelRatio();
+            rect = QRect(0, 0, static_cast<int>(width / ratio), static_cast<int>(height / ratio));
+        }
+    }
+    if (!rect.isEmpty() && Panel1->geometry() != rect) {
+        Panel1->setGeometry(rect);
+    }
 }
 
 void TForm1::FormResize() {
@@ -95,6 +137,10 @@ void TForm1::FormShow() {
 }
 
 void TForm1::Timer1Timer() {
+    // A window destroyed by another client closes the form; no GL call is made on it.
+    if (!FWindow->Alive()) {
+        return;
+    }
     if (FClock) {
         FClock->Render();
     }

@@ -5,13 +5,17 @@
 #include "clock/Tumbra.h"
 #include "platform/Application.h"
 #include "platform/GLWindowPanel.h"
+#include "platform/HostWindow.h"
+#include "platform/InputGrab.h"
 #include "platform/ScreenSaverFlag.h"
 
+class QScreen;
 class QTimer;
 
-// The running screen saver: a borderless window above all others over the whole primary screen,
-// without a cursor, showing the clock. The first key, the first click or the eleventh mouse move
-// closes it, and with it the program.
+// The running screen saver: a borderless window above all others over the whole primary screen
+// (following that screen's geometry), without a cursor, showing the clock, holding the keyboard
+// and the pointer. The first key, the first click or the eleventh mouse move closes it, and with
+// it the program; so does the window's destruction by another client.
 class TForm1 final : public TForm {
   public:
     explicit TForm1(TApplication& app);
@@ -38,8 +42,14 @@ class TForm1 final : public TForm {
     void Timer1Timer();
     void Panel1MouseDown();
     void Panel1MouseMove();
+    // The window covers the screen it is on and follows that screen's geometry.
+    void FollowScreen(QScreen* screen);
+    void FitScreen();
 
     TApplication& FApp;
     std::unique_ptr<TTumbra> FClock;  // null when it could not be made
     TScreenSaverFlag FScreenSaver;
+    std::unique_ptr<TWindowWatch> FWindow;
+    TInputGrab FGrab;
+    QMetaObject::Connection FScreenGeometry;
 };

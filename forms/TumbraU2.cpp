@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <exception>
 
 #include "clock/Convert.h"
 #include "platform/WindowHints.h"
@@ -35,6 +36,10 @@ TForm2::TForm2(TApplication& app) : FApp(app) {
     QObject::connect(Timer1.get(), &QTimer::timeout, Timer1.get(),
                      FApp.Handler(this, &TForm2::Timer1Timer));
 
+    // The window may be destroyed by another client at any moment, with its host or alone.
+    FWindow = std::make_unique<TWindowWatch>([this] { Close(); });
+    FWindow->Watch(*Panel1);
+
     FApp.Guard([this] { FormCreate(); });
     Timer1->start();
 }
@@ -43,6 +48,7 @@ TForm2::~TForm2() {
     Timer1->stop();
     FApp.Guard([this] { FormDestroy(); });
     // The window goes before the host's stand-in, whose child it is.
+    FWindow.reset();
     Panel1.reset();
     FHost.reset();
 }
@@ -65,8 +71,29 @@ void TForm2::FormResize() {
 }
 
 void TForm2::FormCreate() {
-    FClock = std::make_unique<TTumbra>(Panel1.get(), FApp.Platform());
+    // An engine that cannot be made (its settings cannot be read) is reported once the host is
+    // watched and holds the window, so that the host's end also ends a preview showing the box,
+    // and no window of its own is left at the screen's corner.
+    std::exception_ptr engineError;
+    try {
+        FClock = std::make_unique<TTumbra>(Panel1.get(), FApp.Platform());
+    } catch (...) {
+        engineError = std::current_exception();
+    }
+    try {
+        AttachToHost();
+    } catch (...) {
+        if (engineError) {
+            FApp.Guard([&engineError] { std::rethrow_exception(engineError); });
+        }
+        throw;
+    }
+    if (engineError) {
+        std::rethrow_exception(engineError);
+    }
+}
 
+void TForm2::AttachToHost() {
     const std::vector<std::string>& args = FApp.Arguments();
     const std::string text = args.size() > 1 ? args[1] : std::string();
     const auto id = static_cast<std::uint32_t>(StrToInt(text));
@@ -83,7 +110,13 @@ void TForm2::FormCreate() {
     if (!host->Watch()) {
         throw noWindow;
     }
+    // From here on the host's end closes the form, whether or not the window can live in it.
     FHost = std::move(host);
+    const std::string reason =
+        THostWindow::CannotHoldChild(id, static_cast<std::uint32_t>(Panel1->winId()));
+    if (!reason.empty()) {
+        throw Exception("'" + text + "' cannot hold the preview: " + reason);
+    }
     FHost->Embed(*Panel1);
     PreviewWndProc(TMessage{TMessage::HostResized, width, height});
 }
@@ -93,12 +126,17 @@ void TForm2::FormDestroy() {
 }
 
 void TForm2::FormShow() {
-    if (!FHost) {
+    if (!FHost || !FHost->Embedded()) {
         KeepOffTaskBar(Panel1.get());
     }
 }
 
 void TForm2::Timer1Timer() {
+    // Asks the server first: a window that has gone (its destruction not yet seen as an event)
+    // closes the form, and no GL call is made on it.
+    if (!FWindow->Alive()) {
+        return;
+    }
     if (FClock) {
         FClock->Render();
     }
@@ -111,6 +149,10 @@ void TForm2::PreviewWndProc(const TMessage& message) {
             Close();
             break;
         case TMessage::HostResized: {
+            // A window that could not become the host's child keeps its own size.
+            if (!FHost || !FHost->Embedded()) {
+                break;
+            }
             // The host measures in device pixels, Qt's window geometry in logical ones.
             const qreal ratio = Panel1->devicePixelRatio();
             Panel1->resize(static_cast<int>(std::lround(message.Width / ratio)),

@@ -13,8 +13,9 @@ class QTimer;
 // argument: a child window at the host's top-left corner and of the host's whole size, which
 // follows the host's resizes. It ignores keys and the mouse and keeps the normal cursor. It
 // closes, and with it the program, on the host's close request, when the host goes away, and
-// on SIGTERM, SIGINT or SIGHUP. An id that is no number or names no window is reported; the
-// clock then runs in a small window of its own at the screen's top-left corner.
+// on SIGTERM, SIGINT or SIGHUP, and when its own window is destroyed. An id that is no number,
+// names no window or a window that cannot hold it is reported; the clock then runs in a small
+// window of its own at the screen's top-left corner (still ending when an existing host goes).
 class TForm2 final : public TForm {
   public:
     explicit TForm2(TApplication& app);
@@ -36,11 +37,15 @@ class TForm2 final : public TForm {
     void FormDestroy();
     void FormShow();
     void Timer1Timer();
+    // Watches the host named on the command line and makes the window its child; throws when
+    // the argument names no window or one that cannot hold it.
+    void AttachToHost();
     // Every message of the host about the form's window: a close request or the host's end
     // closes the form, a new host size resizes it.
     void PreviewWndProc(const TMessage& message);
 
     TApplication& FApp;
     std::unique_ptr<TTumbra> FClock;     // null when it could not be made
-    std::unique_ptr<THostWindow> FHost;  // null while the form is a window of its own
+    std::unique_ptr<THostWindow> FHost;  // null while no host is watched
+    std::unique_ptr<TWindowWatch> FWindow;
 };

@@ -119,9 +119,16 @@ TForm3::TForm3(TApplication& app)
     Timer1->start();
 
     FApp.Guard([this] { FormCreate(); });
+
+    // Another client may destroy the dialog's window (a window manager's kill): the dialog then
+    // closes at once, saving nothing.
+    FWindowWatch = std::make_unique<TWindowWatch>([this] { Close(); });
+    winId();
+    FWindowWatch->Watch(*windowHandle());
 }
 
 TForm3::~TForm3() {
+    FWindowWatch.reset();
     FApp.Guard([this] { FormDestroy(); });
 }
 

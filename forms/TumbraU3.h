@@ -9,6 +9,7 @@
 #include "platform/Application.h"
 #include "platform/ColorChooser.h"
 #include "platform/FontChooser.h"
+#include "platform/HostWindow.h"
 #include "platform/X11Windows.h"
 #include "ui_TumbraU3.h"
 
@@ -79,4 +80,5 @@ class TForm3 final : public QDialog, public TForm, public Ui::Form3 {
     std::unique_ptr<QWindow> FOwnerHandle;
     bool FShown = false;
     bool FClosed = false;
+    std::unique_ptr<TWindowWatch> FWindowWatch;
 };

@@ -129,6 +129,9 @@ void TApplication::Initialize() {
     // The main window decides when the program ends.
     FQtApp->setQuitOnLastWindowClosed(false);
     FSignals->Watch([this] { CloseOnSignal(); });
+    if (auto* x11 = FQtApp->nativeInterface<QNativeInterface::QX11Application>()) {
+        FSignals->ExitZeroWhenDisplayLost(x11->connection());
+    }
 }
 
 void TApplication::CloseOnSignal() {

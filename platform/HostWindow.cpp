@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QWindow>
 
+#include <dlfcn.h>
 #include <xcb/xcb.h>
 
 #include <cstdlib>
@@ -24,7 +25,108 @@ std::uint32_t InternAtom(xcb_connection_t* c, const char* name) {
     return atom;
 }
 
+// The root window of a window's screen, or 0 when the id names no window.
+std::uint32_t RootOf(xcb_connection_t* c, std::uint32_t id) {
+    xcb_generic_error_t* error = nullptr;
+    xcb_get_geometry_reply_t* reply = xcb_get_geometry_reply(c, xcb_get_geometry(c, id), &error);
+    const std::uint32_t root = reply != nullptr && error == nullptr ? reply->root : 0;
+    std::free(reply);
+    std::free(error);
+    return root;
+}
+
 }  // namespace
+
+// Mesa's software renderer (llvmpipe behind GLX's drisw loader) reads a window's size with
+// XGetGeometry before every frame and uses the size even when the call fails, which it does once
+// another client has destroyed the window: the size is then whatever lay on the stack, and the
+// renderer allocates and copies buffers of that size, corrupting the heap or eating memory. A
+// host may destroy the preview's window at any moment, also between the check before a frame
+// and the frame itself, so the program defines the call itself (the executable exports it, and
+// a definition there comes before the library's) and gives a window that has gone the smallest
+// size a window can have. Calls that succeed are passed through unchanged.
+extern "C" int XGetGeometry(void* display, unsigned long drawable, unsigned long* root, int* x,
+                            int* y, unsigned* width, unsigned* height, unsigned* border,
+                            unsigned* depth) {
+    using TFunction = int (*)(void*, unsigned long, unsigned long*, int*, int*, unsigned*,
+                              unsigned*, unsigned*, unsigned*);
+    static const auto real = [] {
+        void* library = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+        void* symbol = library != nullptr ? dlsym(library, "XGetGeometry") : nullptr;
+        if (symbol == nullptr) {
+            symbol = dlsym(RTLD_NEXT, "XGetGeometry");
+        }
+        return reinterpret_cast<TFunction>(symbol);
+    }();
+    const int status =
+        real != nullptr ? real(display, drawable, root, x, y, width, height, border, depth) : 0;
+    if (status == 0) {
+        *root = 0;
+        *x = *y = 0;
+        *width = *height = 1;
+        *border = 0;
+        *depth = 0;
+    }
+    return status;
+}
+
+bool ScreenSize(std::uint32_t window, int& width, int& height) {
+    xcb_connection_t* c = Connection();
+    const std::uint32_t root = c != nullptr ? RootOf(c, window) : 0;
+    if (root == 0) {
+        return false;
+    }
+    xcb_get_geometry_reply_t* reply = xcb_get_geometry_reply(c, xcb_get_geometry(c, root), nullptr);
+    if (reply != nullptr) {
+        width = reply->width;
+        height = reply->height;
+    }
+    std::free(reply);
+    return reply != nullptr;
+}
+
+TWindowWatch::TWindowWatch(std::function<void()> onGone) : FOnGone(std::move(onGone)) {
+    QCoreApplication::instance()->installNativeEventFilter(this);
+}
+
+TWindowWatch::~TWindowWatch() {
+    if (QCoreApplication::instance() != nullptr) {
+        QCoreApplication::instance()->removeNativeEventFilter(this);
+    }
+}
+
+void TWindowWatch::Watch(QWindow& window) {
+    FId = static_cast<std::uint32_t>(window.winId());
+}
+
+bool TWindowWatch::Alive() {
+    if (!FGone && !THostWindow::IsWindow(FId)) {
+        SetGone();
+    }
+    return !FGone;
+}
+
+void TWindowWatch::SetGone() {
+    if (FGone) {
+        return;
+    }
+    FGone = true;
+    if (FOnGone) {
+        FOnGone();
+    }
+}
+
+bool TWindowWatch::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
+    if (eventType != "xcb_generic_event_t" || FId == 0 || FGone) {
+        return false;
+    }
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7F) == XCB_DESTROY_NOTIFY &&
+        reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window == FId) {
+        SetGone();
+    }
+    return false;
+}
 
 bool THostWindow::IsWindow(std::uint32_t id) {
     xcb_connection_t* c = Connection();
@@ -39,6 +141,25 @@ bool THostWindow::IsWindow(std::uint32_t id) {
     std::free(reply);
     std::free(error);
     return found;
+}
+
+std::string THostWindow::CannotHoldChild(std::uint32_t id, std::uint32_t child) {
+    xcb_connection_t* c = Connection();
+    if (c == nullptr) {
+        return "there is no X display";
+    }
+    xcb_get_window_attributes_reply_t* reply =
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), nullptr);
+    const bool inputOnly = reply != nullptr && reply->_class == XCB_WINDOW_CLASS_INPUT_ONLY;
+    std::free(reply);
+    if (inputOnly) {
+        return "it is an input-only window, which shows nothing";
+    }
+    const std::uint32_t root = RootOf(c, id);
+    if (root != 0 && root != RootOf(c, child)) {
+        return "it is on another screen of the display";
+    }
+    return std::string();
 }
 
 bool THostWindow::WindowRect(std::uint32_t id, int& width, int& height) {

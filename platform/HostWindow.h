@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 class QWindow;
 
@@ -14,6 +15,39 @@ struct TMessage {
     TKind Msg = CloseRequest;
     int Width = 0;  // HostResized: the host's whole window, border included
     int Height = 0;
+};
+
+// The size of the X screen (its root window) that the window is on; false when the id names no
+// window.
+bool ScreenSize(std::uint32_t window, int& width, int& height);
+
+// One of our own windows, which another client may destroy at any moment (a window manager's
+// kill, `xdotool windowclose`, or the host window it lives in going away). Tells its owner once
+// when the X server reports the window destroyed, and answers, by asking the server, whether it
+// still exists, so that no frame is drawn on a window that has gone.
+class TWindowWatch final : public QAbstractNativeEventFilter {
+  public:
+    explicit TWindowWatch(std::function<void()> onGone);
+    ~TWindowWatch() override;
+    TWindowWatch(const TWindowWatch&) = delete;
+    TWindowWatch& operator=(const TWindowWatch&) = delete;
+
+    // Watches the window from now on; makes its native window first if it has none yet.
+    void Watch(QWindow& window);
+    // True while the watched window exists; false once it has gone (a round trip to the
+    // server, so also before its destruction has come in as an event) or when none is watched.
+    // Its first false also tells the owner, as the event does.
+    bool Alive();
+    bool Gone() const { return FGone; }
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+
+  private:
+    void SetGone();
+
+    std::uint32_t FId = 0;
+    bool FGone = false;
+    std::function<void()> FOnGone;
 };
 
 // A window of another program that one of ours lives in, given by its X11 id. Sees the events
@@ -27,6 +61,9 @@ class THostWindow final : public QAbstractNativeEventFilter {
 
     // Whether the id names an existing window (a pixmap's id or a stale one does not).
     static bool IsWindow(std::uint32_t id);
+    // Why the window cannot hold the child window of ours: empty when it can, else the reason
+    // (an input-only window shows nothing; a window on another screen cannot be a parent).
+    static std::string CannotHoldChild(std::uint32_t id, std::uint32_t child);
     // The size of the host's whole window rectangle, border included; false when the id names
     // no window.
     static bool WindowRect(std::uint32_t id, int& width, int& height);
@@ -41,6 +78,7 @@ class THostWindow final : public QAbstractNativeEventFilter {
     // Makes the window a child of the host at its top-left corner and watches that window too.
     // The window must be destroyed before this object, which owns Qt's stand-in for the host.
     void Embed(QWindow& window);
+    bool Embedded() const { return FChild != 0; }
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The full-screen clock as a user starts it ("Tumbra.scr /s"), driven with real X input.
 # Usage: saver_test.sh PROGRAM GRAB CASE
-#   CASE: screen | stored | moves | key | click | flag | setup-failure | need-palette
-#   (need-palette needs a display of 16-bit colour only)
+#   CASE: screen | stored | moves | key | click | flag | setup-failure | need-palette |
+#         window-closed | output-off | focus-taken | grab-held
+#   (need-palette needs a display of 16-bit colour only; focus-taken and grab-held need
+#   TUMBRA_TEST_HOST, the test host program of the preview tests)
 # (signals_test.sh covers the termination signals.)
 # Needs an X display (scripts/xvfb.sh gives one); exits 77 (skipped) without one.
 set -euo pipefail
@@ -18,9 +20,14 @@ fi
 
 work=$(mktemp -d /tmp/tumbra-saver.XXXXXX)
 pid=""
+host_pid=""
 cleanup() {
   if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
     kill -KILL "$pid" 2>/dev/null || true
+  fi
+  [ -n "$host_pid" ] && kill "$host_pid" 2>/dev/null
+  if [ "$case_name" = output-off ]; then
+    xrandr --output screen --mode "${screen_w}x${screen_h}" 2>/dev/null || true
   fi
   xset s default 2>/dev/null || true
   rm -rf "$work"
@@ -95,6 +102,32 @@ $actual
 expected:
 $(printf '%s\n' "${expected[@]}")"
     sleep 0.1
+  done
+}
+
+# A window of another program (the preview tests' host), driven through its standard input.
+start_other_window() {
+  coproc OTHER { "$TUMBRA_TEST_HOST" 200 150; }
+  host_pid=$OTHER_PID
+  local word
+  read -r -u "${OTHER[0]}" word other_id
+  [ "$word" = window ] || fail "the other program did not start"
+}
+other_cmd() {
+  echo "$*" >&"${OTHER[1]}"
+  read -r -u "${OTHER[0]}" other_answer
+}
+
+# The saver window's geometry: "WIDTHxHEIGHT+X+Y".
+geometry_of() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X:/{x=$4} /Absolute upper-left Y:/{y=$4}
+    /Width:/{w=$2} /Height:/{h=$2} END{print w "x" h "+" x "+" y}'
+}
+wait_for_geometry() {
+  local id=$1 want=$2 deadline=$((SECONDS + limit))
+  until [ "$(geometry_of "$id")" = "$want" ]; do
+    [ $SECONDS -lt $deadline ] || fail "the window is $(geometry_of "$id"), expected $want"
+    sleep 0.05
   done
 }
 
@@ -228,6 +261,85 @@ case "$case_name" in
     box=$(wait_for_window Error)
     expect_running
     xdotool windowfocus --sync "$box" key Return
+    expect_exit "$limit"
+    ;;
+
+  window-closed)
+    # Another client destroys the window (a window manager's kill): the program ends at once
+    # with 0, and the X server's own saver is free again.
+    xset s 1 0
+    start_saver
+    id=$(wait_for_window)
+    xdotool windowclose "$id"
+    expect_exit "$limit"
+    xset s reset
+    deadline=$((SECONDS + limit))
+    until [ "$(xssstate -s)" = "on" ]; do
+      [ $SECONDS -lt $deadline ] || fail "the server's saver is still held off"
+      sleep 0.1
+    done
+    if grep -E 'Sanitizer|runtime error' "$work/out" >/dev/null; then
+      fail "sanitizer report: $(cat "$work/out")"
+    fi
+    ;;
+
+  output-off)
+    # Started while the screen's output is off, the window covers the whole X screen; it
+    # follows the screen when the output comes on in another mode and when the mode changes.
+    # (xrandr then fails to shrink the screen to nothing, which X servers refuse; the output is
+    # off all the same.)
+    xrandr --output screen --off 2>/dev/null || true
+    xrandr | grep -q '^screen connected [0-9]' && fail "the output is still on: $(xrandr)"
+    start_saver
+    id=$(wait_for_window)
+    wait_for_geometry "$id" "${screen_w}x${screen_h}+0+0"
+    xrandr --newmode tumbra-test 74.48 1280 1336 1472 1664 720 721 724 746 -hsync +vsync \
+      2>/dev/null || true
+    xrandr --addmode screen tumbra-test 2>/dev/null || true
+    xrandr --output screen --mode tumbra-test
+    wait_for_geometry "$id" "1280x720+0+0"
+    xrandr --output screen --mode "${screen_w}x${screen_h}"
+    wait_for_geometry "$id" "${screen_w}x${screen_h}+0+0"
+    expect_running
+    xdotool key shift
+    expect_exit "$limit"
+    ;;
+
+  focus-taken)
+    # Another program's window takes the keyboard focus while the clock runs: a key still
+    # ends the clock, and so does a click.
+    for input in key click; do
+      xdotool mousemove 500 400
+      start_saver
+      wait_for_window >/dev/null
+      start_other_window
+      xdotool windowfocus --sync "$other_id"
+      [ "$(xdotool getwindowfocus)" = "$other_id" ] || fail "the other window has no focus"
+      if [ "$input" = key ]; then xdotool key a; else xdotool click 1; fi
+      expect_exit "$limit"
+      kill "$host_pid" 2>/dev/null
+      wait "$host_pid" 2>/dev/null || true
+      host_pid=""
+    done
+    ;;
+
+  grab-held)
+    # Another program holds the keyboard and the pointer when the clock starts and lets go a
+    # moment later: the clock takes them then, and a key ends it although the other window has
+    # the focus.
+    start_other_window
+    other_cmd grab
+    [ "$other_answer" = "grabbed" ] || fail "the other program could not grab: $other_answer"
+    start_saver
+    wait_for_window >/dev/null
+    sleep 0.5 # the saver's first tries meet the other grab
+    other_cmd ungrab
+    xdotool windowfocus --sync "$other_id"
+    deadline=$((SECONDS + limit))
+    while kill -0 "$pid" 2>/dev/null && [ $SECONDS -lt $deadline ]; do
+      xdotool key a
+      sleep 0.2
+    done
     expect_exit "$limit"
     ;;
 

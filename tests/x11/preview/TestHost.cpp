@@ -1,9 +1,18 @@
-// A stand-in for a screen-saver host: makes a window of W x H (and an optional border width),
+// A stand-in for a screen-saver host: makes a window of W x H (and an optional border width; with
+// "--input-only" first, a window that shows nothing) on the display's default screen,
 // prints "window <id>", then obeys one command a line on standard input:
 //   close-child       sends WM_DELETE_WINDOW to every child window (to its owner)
 //   close-host        sends WM_DELETE_WINDOW to the host window, to every client watching it
 //   resize <W> <H>    resizes the host window
 //   destroy           destroys the host window
+//   destroy-when <STAGE> <MS>
+//                     destroys the host window MS milliseconds after a moment of a preview's
+//                     start-up, STAGE: "watched" (a client has selected the window's
+//                     structure events), "reparent" (a window was put into it), "map" (a
+//                     child was mapped); answers "armed" at once
+//   state             prints "alive" or "destroyed"
+//   grab / ungrab     takes (answers "grabbed" or "failed") or lets go the keyboard and the
+//                     pointer
 //   pixmap            makes a pixmap and prints "pixmap <id>"
 //   colors            prints "colors <distinct> background <count>" for what the window
 //                     shows,
@@ -16,6 +25,8 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -77,6 +88,18 @@ std::string Colors(xcb_connection_t* c, xcb_window_t window) {
     return "colors " + std::to_string(colors.size()) + " background " + std::to_string(background);
 }
 
+// Whether some client has selected the window's structure events (this program selects only
+// its substructure's).
+bool Watched(xcb_connection_t* c, xcb_window_t window) {
+    auto* reply = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr);
+    const bool watched =
+        reply != nullptr && (reply->all_event_masks & XCB_EVENT_MASK_STRUCTURE_NOTIFY) != 0;
+    std::free(reply);
+    return watched;
+}
+
+using Clock = std::chrono::steady_clock;
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -90,8 +113,14 @@ int main(int argc, char** argv) {
         xcb_disconnect(c);
         return 0;
     }
+    // "--input-only" first makes a window that takes input and shows nothing.
+    const bool inputOnly = argc > 1 && std::string(argv[1]) == "--input-only";
+    if (inputOnly) {
+        --argc;
+        ++argv;
+    }
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s WIDTH HEIGHT [BORDER]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--input-only] WIDTH HEIGHT [BORDER]\n", argv[0]);
         return 2;
     }
     const auto width = static_cast<uint16_t>(std::atoi(argv[1]));
@@ -106,9 +135,14 @@ int main(int argc, char** argv) {
     xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
     const xcb_window_t window = xcb_generate_id(c);
     const uint32_t values[] = {kBackground, screen->black_pixel};
-    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 100, 100, width, height,
-                      border, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
-                      XCB_CW_BACK_PIXEL | XCB_CW_BORDER_PIXEL, values);
+    if (inputOnly) {
+        xcb_create_window(c, 0, window, screen->root, 100, 100, width, height, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+    } else {
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 100, 100, width, height,
+                          border, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                          XCB_CW_BACK_PIXEL | XCB_CW_BORDER_PIXEL, values);
+    }
     const char title[] = "Tumbra test host";
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
                         sizeof title - 1, title);
@@ -118,17 +152,51 @@ int main(int argc, char** argv) {
     std::free(xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr));
     std::cout << "window " << window << std::endl;
 
+    // A destroy armed for a stage of a preview's start-up.
+    std::string stage;
+    int delayMs = 0;
+    bool destroyed = false;
+    Clock::time_point deadline{};
+    bool timing = false;
+    const auto destroy = [&] {
+        xcb_destroy_window(c, window);
+        xcb_flush(c);
+        destroyed = true;
+        stage.clear();
+        timing = false;
+    };
+
     pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {xcb_get_file_descriptor(c), POLLIN, 0}};
     std::string line;
     for (;;) {
-        if (poll(fds, 2, -1) < 0) {
+        int timeout = -1;
+        if (timing) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+            timeout = static_cast<int>(std::max<long>(0, left.count()));
+        } else if (stage == "watched") {
+            timeout = 1;
+        }
+        if (poll(fds, 2, timeout) < 0) {
             continue;
         }
         while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
+            const int type = event->response_type & 0x7F;
+            if (!timing && ((stage == "reparent" && type == XCB_REPARENT_NOTIFY) ||
+                            (stage == "map" && type == XCB_MAP_NOTIFY))) {
+                timing = true;
+                deadline = Clock::now() + std::chrono::milliseconds(delayMs);
+            }
             std::free(event);
         }
         if (xcb_connection_has_error(c)) {
             return 1;
+        }
+        if (!timing && stage == "watched" && Watched(c, window)) {
+            timing = true;
+            deadline = Clock::now() + std::chrono::milliseconds(delayMs);
+        }
+        if (timing && Clock::now() >= deadline) {
+            destroy();
         }
         if ((fds[0].revents & (POLLIN | POLLHUP)) == 0) {
             continue;
@@ -158,9 +226,40 @@ int main(int argc, char** argv) {
                                  size);
             xcb_flush(c);
             std::cout << "ok" << std::endl;
+        } else if (command == "destroy-when") {
+            words >> stage >> delayMs;
+            if (stage == "reparent" || stage == "map") {
+                const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+                xcb_change_window_attributes(c, window, XCB_CW_EVENT_MASK, &mask);
+                std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+            }
+            std::cout << "armed" << std::endl;
+        } else if (command == "grab") {
+            auto* keyboard =
+                xcb_grab_keyboard_reply(c,
+                                        xcb_grab_keyboard(c, 0, window, XCB_CURRENT_TIME,
+                                                          XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+                                        nullptr);
+            auto* pointer = xcb_grab_pointer_reply(
+                c,
+                xcb_grab_pointer(c, 0, window, XCB_EVENT_MASK_BUTTON_PRESS, XCB_GRAB_MODE_ASYNC,
+                                 XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME),
+                nullptr);
+            const bool grabbed = keyboard != nullptr && pointer != nullptr &&
+                                 keyboard->status == XCB_GRAB_STATUS_SUCCESS &&
+                                 pointer->status == XCB_GRAB_STATUS_SUCCESS;
+            std::free(keyboard);
+            std::free(pointer);
+            std::cout << (grabbed ? "grabbed" : "failed") << std::endl;
+        } else if (command == "ungrab") {
+            xcb_ungrab_keyboard(c, XCB_CURRENT_TIME);
+            xcb_ungrab_pointer(c, XCB_CURRENT_TIME);
+            std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+            std::cout << "ok" << std::endl;
+        } else if (command == "state") {
+            std::cout << (destroyed ? "destroyed" : "alive") << std::endl;
         } else if (command == "destroy") {
-            xcb_destroy_window(c, window);
-            xcb_flush(c);
+            destroy();
             std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
             std::cout << "ok" << std::endl;
         } else if (command == "pixmap") {
