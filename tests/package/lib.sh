@@ -14,6 +14,7 @@ dpkg-query -W -f='${Status}' tumbra 2>/dev/null | grep -q 'install ok installed'
 
 HOST_USER=$(id -un)
 MADE_USER=false
+MADE_RUNTIME=false
 # make_user: the user the hosts run as, and a fresh HOME_DIR for them.
 make_user() {
     if [ "$(id -u)" -eq 0 ]; then
@@ -26,11 +27,22 @@ make_user() {
     fi
     HOME_DIR=$(mktemp -d /tmp/tumbra-host-home.XXXXXX)
     chmod 755 "$HOME_DIR"
-    mkdir -m 700 "$HOME_DIR/runtime"
     chown -R "$HOST_USER" "$HOME_DIR"
+    # The user's runtime folder, as the login manager makes it for a session.
+    RUNTIME_DIR=/run/user/$(id -u "$HOST_USER")
+    if [ ! -d "$RUNTIME_DIR" ]; then
+        if [ "$(id -u)" -ne 0 ]; then
+            echo "SKIP: $RUNTIME_DIR does not exist (no login session) and cannot be made"
+            exit 77
+        fi
+        mkdir -p /run/user
+        mkdir -m 700 "$RUNTIME_DIR"
+        chown "$HOST_USER" "$RUNTIME_DIR"
+        MADE_RUNTIME=true
+    fi
     # A session as a desktop starts it; the user keeps their configuration in a folder of their
     # choosing, which the settings dialog and every saver must agree on.
-    SESSION_ENV=(DISPLAY="$DISPLAY" HOME="$HOME_DIR" XDG_RUNTIME_DIR="$HOME_DIR/runtime"
+    SESSION_ENV=(DISPLAY="$DISPLAY" HOME="$HOME_DIR" XDG_RUNTIME_DIR="$RUNTIME_DIR"
         XDG_CONFIG_HOME="$HOME_DIR/my config" PATH=/usr/local/bin:/usr/bin:/bin LANG=C.UTF-8
         USER="$HOST_USER" LOGNAME="$HOST_USER")
 }
@@ -53,6 +65,7 @@ remove_user() {
             for p in $(pgrep -u "$HOST_USER"); do kill -KILL "$p" 2>/dev/null; done
     fi
     [ -n "${HOME_DIR:-}" ] && rm -rf "$HOME_DIR"
+    [ "$MADE_RUNTIME" = true ] && rm -rf "$RUNTIME_DIR"
     [ "$MADE_USER" = true ] && userdel "$HOST_USER" 2>/dev/null
     return 0
 }
