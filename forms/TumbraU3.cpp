@@ -1,13 +1,17 @@
 #include "TumbraU3.h"
 
+#include <QApplication>
+#include <QGraphicsEffect>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPainter>
 #include <QScreen>
 #include <QShowEvent>
 #include <QStyle>
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
 #include <array>
 
 #include "Pictures.h"
@@ -44,6 +48,75 @@ QFont PixelFont(const char* family, int pixelHeight, bool bold) {
     return font;
 }
 
+// White lettering over a picture that may be white itself: a thin dark outline keeps every
+// letter legible, on the drums' white digits as on the black background.
+class TOutline final : public QGraphicsEffect {
+  public:
+    explicit TOutline(QObject* parent) : QGraphicsEffect(parent) {}
+
+    QRectF boundingRectFor(const QRectF& rect) const override {
+        return rect.adjusted(-1, -1, 1, 1);
+    }
+
+  protected:
+    void draw(QPainter* painter) override {
+        QPoint offset;
+        const QPixmap text = sourcePixmap(Qt::DeviceCoordinates, &offset,
+                                          QGraphicsEffect::PadToEffectiveBoundingRect);
+        if (text.isNull()) {
+            return;
+        }
+        // The letters' shape in the outline's colour ...
+        QPixmap outline(text.size());
+        outline.setDevicePixelRatio(text.devicePixelRatio());
+        outline.fill(Qt::transparent);
+        {
+            QPainter p(&outline);
+            p.drawPixmap(0, 0, text);
+            p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+            p.fillRect(outline.rect(), QColor(0x10, 0x10, 0x10));
+        }
+        // ... one pixel out in every direction, and the letters over it.
+        const QTransform saved = painter->worldTransform();
+        painter->setWorldTransform(QTransform());
+        for (int dy = -1; dy <= 1; ++dy) {
+            for (int dx = -1; dx <= 1; ++dx) {
+                if (dx != 0 || dy != 0) {
+                    painter->drawPixmap(offset + QPoint(dx, dy), outline);
+                }
+            }
+        }
+        painter->drawPixmap(offset, text);
+        painter->setWorldTransform(saved);
+    }
+};
+
+// Gives a control the room its text needs in the face this system really has: wider toward
+// the next control, at most room pixels, and a smaller size where even that is too little.
+// The form is laid out for faces that may be missing.
+void FitText(QWidget* control, int room) {
+    QFont font = control->font();
+    while (control->sizeHint().width() > room && font.pixelSize() > 9) {
+        font.setPixelSize(font.pixelSize() - 1);
+        control->setFont(font);
+    }
+    const int width = std::max(control->width(), std::min(control->sizeHint().width(), room));
+    const int grow = std::max(0, control->fontMetrics().height() - control->height());
+    // Taller text stays level with what stands beside it.
+    control->setGeometry(control->x(), control->y() - grow / 2, width, control->height() + grow);
+}
+
+// A swatch's click area: transparent, so that the swatch shows its colour also under the
+// pointer and with the focus, with a thin line in a contrasting colour as the cue.
+void SetSwatchButtonCue(QToolButton* button, const QColor& swatch) {
+    const QString cue =
+        swatch.lightness() > 128 ? QStringLiteral("#000000") : QStringLiteral("#ffffff");
+    button->setStyleSheet(
+        QStringLiteral("QToolButton { background: transparent; border: none; }"
+                       "QToolButton:hover, QToolButton:focus { border: 1px dashed %1; }")
+            .arg(cue));
+}
+
 }  // namespace
 
 TForm3::TForm3(TApplication& app)
@@ -59,6 +132,13 @@ TForm3::TForm3(TApplication& app)
     QFont::insertSubstitution(QStringLiteral("Times New Roman"),
                               QStringLiteral("Liberation Serif"));
     setupUi(this);
+    if (!TGLWidgetPanel::DisplayHasGL()) {
+        // Without OpenGL the preview's panel stays out of the window, which then shows like any
+        // other; the engine's first tick finds no surface on it and says so.
+        GLPanel->hide();
+        GLPanel->setParent(nullptr);
+        FDetachedPanel.reset(GLPanel);
+    }
     setFont(PixelFont("MS Sans Serif", 13, false));
 
     // What the form description holds beyond the designer's properties.
@@ -91,6 +171,18 @@ TForm3::TForm3(TApplication& app)
         label->setFont(PixelFont("Times New Roman", 13, true));
     }
     LinkLabel5->setFont(PixelFont("MS Sans Serif", 13, false));
+    for (QLabel* label : {LinkLabel1, LinkLabel2, LinkLabel3, LinkLabel4, LinkLabel5}) {
+        label->setGraphicsEffect(new TOutline(label));
+    }
+
+    FitText(Label1, Panel6->x() - 4 - Label1->x());
+    FitText(Label2, Panel7->x() - 4 - Label2->x());
+    FitText(CheckBox1, CheckBox2->x() - 4 - CheckBox1->x());
+    FitText(CheckBox2, Panel2->width() - 4 - CheckBox2->x());
+
+    // The program's icon, for this window and for every box and chooser it opens.
+    QApplication::setWindowIcon(TumbraIcon());
+    setWindowIcon(TumbraIcon());
 
     SetPanelColor(Panel6, clWhite);
     SetPanelColor(Panel7, clWhite);
@@ -110,6 +202,9 @@ TForm3::TForm3(TApplication& app)
     connect(BitBtn1, &QPushButton::clicked, this, FApp.Handler(this, &TForm3::BitBtn1Click));
     connect(BitBtn2, &QPushButton::clicked, this, FApp.Handler(this, &TForm3::BitBtn2Click));
     Timer1->start();
+    // The keyboard starts on "OK", the first control of the tab order; the toolkit would
+    // otherwise start on the first control it made.
+    BitBtn1->setFocus();
 
     FApp.Guard([this] { FormCreate(); });
 }
@@ -124,8 +219,10 @@ void TForm3::Show() {
 
 void TForm3::FormCreate() {
     // The dialog is not shown yet, so the active window is the one the program was started
-    // from. While the dialog lives it stands as that window's modal dialog.
-    FOwnerWindow = X11Windows::ActiveWindow(this);
+    // from, if the process that started it made it (its terminal, a host's settings window).
+    // While the dialog lives it stands as that window's modal dialog; any other program's
+    // window is left alone, and the dialog then stands on its own.
+    FOwnerWindow = X11Windows::ActiveWindowOfAncestor(this);
     if (FOwnerWindow != 0) {
         FOwnerHandle.reset(QWindow::fromWinId(FOwnerWindow));
         windowHandle()->setTransientParent(FOwnerHandle.get());
@@ -291,6 +388,11 @@ void TForm3::SetPanelColor(QWidget* panel, TColor color) {
     QPalette palette = panel->palette();
     palette.setColor(QPalette::Window, ToQColor(color));
     panel->setPalette(palette);
+    if (panel == Panel6) {
+        SetSwatchButtonCue(SpeedButton9, ToQColor(color));
+    } else if (panel == Panel7) {
+        SetSwatchButtonCue(SpeedButton10, ToQColor(color));
+    }
 }
 
 void TForm3::SetSampleFont(const TFont& font) {

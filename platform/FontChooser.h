@@ -6,6 +6,7 @@
 #include "clock/Types.h"
 
 class QFontDialog;
+class QKeyEvent;
 class QPushButton;
 
 // The font chooser's window: the toolkit's font pane (face, style, size, underline,
@@ -21,11 +22,21 @@ class TFontChooserDialog final : public QDialog {
     // Opens the colour chooser for the font colour.
     void ChooseColor();
     QPushButton* ColorButton() const { return FColorButton; }
+    QFontDialog* Pane() const { return FPane; }
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
+    void FontChanged(const QFont& font);
+
     QFontDialog* FPane;
     QPushButton* FColorButton;
     QColor FColor;
+    // The face shown and the weight and slant the user has chosen.
+    QString FFamily;
+    bool FBold = false;
+    bool FItalic = false;
 };
 
 // A modal font chooser that opens on Font, its colour included, and changes it only when the
