@@ -7,13 +7,13 @@
 #include <QCursor>
 #include <QFontDialog>
 #include <QLabel>
-#include <QMessageBox>
 #include <QLineEdit>
 #include <QListView>
+#include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
-#include <QStringListModel>
 #include <QScreen>
+#include <QStringListModel>
 #include <QTest>
 #include <QTimer>
 
@@ -400,9 +400,8 @@ TPaneControls ControlsOf(const TFontChooserDialog& chooser) {
 
 // Picks a face in the pane's list with a click, as a user does.
 void ClickFace(QListView* faces, const QString& family) {
-    const QModelIndexList found =
-        faces->model()->match(faces->model()->index(0, 0), Qt::DisplayRole, family, 1,
-                              Qt::MatchExactly);
+    const QModelIndexList found = faces->model()->match(
+        faces->model()->index(0, 0), Qt::DisplayRole, family, 1, Qt::MatchExactly);
     ASSERT_EQ(found.size(), 1) << family.toStdString();
     faces->scrollTo(found[0]);
     QTest::mouseClick(faces->viewport(), Qt::LeftButton, {}, faces->visualRect(found[0]).center());
@@ -486,8 +485,7 @@ TEST_F(DialogTest, ANewFaceKeepsTheChosenWeightAndSlant) {
                    now.italic() == italic;
         };
         EXPECT_TRUE(WaitUntil(kept, 3000))
-            << c.From << " to " << c.To << ": "
-            << chooser.SelectedFont().toString().toStdString();
+            << c.From << " to " << c.To << ": " << chooser.SelectedFont().toString().toStdString();
         EXPECT_EQ(chooser.SelectedFont().pointSize(), 20) << c.To;
         chooser.reject();
     }
@@ -1158,8 +1156,7 @@ TEST_F(DialogTest, EveryTextHasRoomInTheFaceFound) {
         form.Timer1Timer();
         for (QLabel* label : {form.LinkLabel1, form.LinkLabel2, form.LinkLabel3, form.LinkLabel4,
                               form.LinkLabel5}) {
-            EXPECT_LE(label->sizeHint().width(), label->width())
-                << label->text().toStdString();
+            EXPECT_LE(label->sizeHint().width(), label->width()) << label->text().toStdString();
             EXPECT_TRUE(QRect(0, 0, 337, 201).contains(label->geometry()))
                 << label->text().toStdString();
         }
