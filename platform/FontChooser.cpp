@@ -149,15 +149,25 @@ void TFontChooserDialog::FontChanged(const QFont& font) {
     kept.setStyleName(QString());
     kept.setWeight(FBold ? QFont::Bold : QFont::Normal);
     kept.setItalic(FItalic);
-    // After the pane's list has finished its own change.
-    QMetaObject::invokeMethod(
-        this,
-        [this, kept] {
-            if (FPane->currentFont().family() == kept.family()) {
-                SetSelectedFont(kept);
-            }
-        },
-        Qt::QueuedConnection);
+    // After the pane's list has finished its own change, or when the chooser closes first.
+    FPending = kept;
+    QMetaObject::invokeMethod(this, &TFontChooserDialog::ApplyPending, Qt::QueuedConnection);
+}
+
+void TFontChooserDialog::ApplyPending() {
+    if (!FPending) {
+        return;
+    }
+    const QFont kept = *FPending;
+    FPending.reset();
+    if (FPane->currentFont().family() == kept.family()) {
+        SetSelectedFont(kept);
+    }
+}
+
+void TFontChooserDialog::done(int result) {
+    ApplyPending();
+    QDialog::done(result);
 }
 
 void TFontChooserDialog::keyPressEvent(QKeyEvent* event) {

@@ -2,6 +2,9 @@
 
 #include <QColor>
 #include <QDialog>
+#include <QFont>
+
+#include <optional>
 
 #include "clock/Types.h"
 
@@ -24,11 +27,14 @@ class TFontChooserDialog final : public QDialog {
     QPushButton* ColorButton() const { return FColorButton; }
     QFontDialog* Pane() const { return FPane; }
 
+    void done(int result) override;
+
   protected:
     void keyPressEvent(QKeyEvent* event) override;
 
   private:
     void FontChanged(const QFont& font);
+    void ApplyPending();
 
     QFontDialog* FPane;
     QPushButton* FColorButton;
@@ -37,6 +43,8 @@ class TFontChooserDialog final : public QDialog {
     QString FFamily;
     bool FBold = false;
     bool FItalic = false;
+    // The font a new face is to show, with the chosen weight and slant, until it is applied.
+    std::optional<QFont> FPending;
 };
 
 // A modal font chooser that opens on Font, its colour included, and changes it only when the

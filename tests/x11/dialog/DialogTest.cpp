@@ -489,6 +489,23 @@ TEST_F(DialogTest, ANewFaceKeepsTheChosenWeightAndSlant) {
         EXPECT_EQ(chooser.SelectedFont().pointSize(), 20) << c.To;
         chooser.reject();
     }
+
+    // Accepted right after the face changed, before the event loop runs again: the font it
+    // gives keeps them too.
+    TFont font;
+    font.Name = kDefaultFontName;
+    TFontChooserDialog chooser(font, &form);
+    chooser.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&chooser));
+    QListView* faces = ControlsOf(chooser).Faces;
+    const QModelIndexList serif = faces->model()->match(
+        faces->model()->index(0, 0), Qt::DisplayRole, "Liberation Serif", 1, Qt::MatchExactly);
+    ASSERT_EQ(serif.size(), 1);
+    faces->setCurrentIndex(serif[0]);
+    chooser.accept();
+    EXPECT_EQ(chooser.SelectedFont().family(), "Liberation Serif");
+    EXPECT_FALSE(chooser.SelectedFont().italic());
+    EXPECT_LT(chooser.SelectedFont().weight(), QFont::DemiBold);
 }
 
 // The number of pixels of an image near a colour.
