@@ -1157,6 +1157,13 @@ TEST_F(DialogTest, EveryTextHasRoomInTheFaceFound) {
     fits(form.Label2, "Label2");
     fits(form.CheckBox1, "CheckBox1");
     fits(form.CheckBox2, "CheckBox2");
+    // The buttons' captions beside their pictures.
+    for (QPushButton* button : {form.BitBtn1, form.BitBtn2}) {
+        EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()) +
+                      button->iconSize().width() + 16,
+                  button->width())
+            << button->text().toStdString();
+    }
     // Nothing grows into its neighbour, and each label stays level with its swatch.
     EXPECT_LT(form.Label1->geometry().right(), form.Panel6->x());
     EXPECT_LT(form.Label2->geometry().right(), form.Panel7->x());
