@@ -13,6 +13,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <initializer_list>
+#include <utility>
 
 #include "Pictures.h"
 #include "platform/QtConvert.h"
@@ -43,6 +46,8 @@ const char* const kContactLine = "tumbra@example.org";
 
 QFont PixelFont(const char* family, int pixelHeight, bool bold) {
     QFont font{QString::fromLatin1(family)};
+    // Where neither the face nor a listed substitute is found, one of the same kind.
+    font.setStyleHint(std::strstr(family, "Sans") != nullptr ? QFont::SansSerif : QFont::Serif);
     font.setPixelSize(pixelHeight);
     font.setBold(bold);
     return font;
@@ -91,19 +96,33 @@ class TOutline final : public QGraphicsEffect {
     }
 };
 
-// Gives a control the room its text needs in the face this system really has: wider toward
-// the next control, at most room pixels, and a smaller size where even that is too little.
-// The form is laid out for faces that may be missing.
-void FitText(QWidget* control, int room) {
-    QFont font = control->font();
-    while (control->sizeHint().width() > room && font.pixelSize() > 9) {
+// Gives controls that stand together the room their texts need in the face this system
+// really has: each wider toward the next control, at most its room in pixels, and all at one
+// smaller size where even that is too little for one of them. The form is laid out for faces
+// that may be missing.
+void FitTexts(std::initializer_list<std::pair<QWidget*, int>> controls) {
+    const auto tooWide = [&] {
+        for (const auto& [control, room] : controls) {
+            if (control->sizeHint().width() > room) {
+                return true;
+            }
+        }
+        return false;
+    };
+    QFont font = controls.begin()->first->font();
+    while (tooWide() && font.pixelSize() > 9) {
         font.setPixelSize(font.pixelSize() - 1);
-        control->setFont(font);
+        for (const auto& [control, room] : controls) {
+            control->setFont(font);
+        }
     }
-    const int width = std::max(control->width(), std::min(control->sizeHint().width(), room));
-    const int grow = std::max(0, control->fontMetrics().height() - control->height());
-    // Taller text stays level with what stands beside it.
-    control->setGeometry(control->x(), control->y() - grow / 2, width, control->height() + grow);
+    for (const auto& [control, room] : controls) {
+        const int width = std::max(control->width(), std::min(control->sizeHint().width(), room));
+        const int grow = std::max(0, control->fontMetrics().height() - control->height());
+        // Taller text stays level with what stands beside it.
+        control->setGeometry(control->x(), control->y() - grow / 2, width,
+                             control->height() + grow);
+    }
 }
 
 // A swatch's click area: transparent, so that the swatch shows its colour also under the
@@ -127,10 +146,14 @@ TForm3::TForm3(TApplication& app)
       ColorDialog2(this),
       FontDialog1(this),
       FApp(app) {
-    // The faces the form is laid out for, where this system has their metric twins.
-    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
-    QFont::insertSubstitution(QStringLiteral("Times New Roman"),
-                              QStringLiteral("Liberation Serif"));
+    // The faces the form is laid out for: their metric twins where this system has them,
+    // otherwise a face of the same kind.
+    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
+                               {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
+                                QStringLiteral("DejaVu Sans")});
+    QFont::insertSubstitutions(QStringLiteral("Times New Roman"),
+                               {QStringLiteral("Liberation Serif"), QStringLiteral("Tinos"),
+                                QStringLiteral("DejaVu Serif")});
     setupUi(this);
     if (!TGLWidgetPanel::DisplayHasGL()) {
         // Without OpenGL the preview's panel stays out of the window, which then shows like any
@@ -175,10 +198,9 @@ TForm3::TForm3(TApplication& app)
         label->setGraphicsEffect(new TOutline(label));
     }
 
-    FitText(Label1, Panel6->x() - 4 - Label1->x());
-    FitText(Label2, Panel7->x() - 4 - Label2->x());
-    FitText(CheckBox1, CheckBox2->x() - 4 - CheckBox1->x());
-    FitText(CheckBox2, Panel2->width() - 4 - CheckBox2->x());
+    FitTexts({{Label1, Panel6->x() - 4 - Label1->x()}, {Label2, Panel7->x() - 4 - Label2->x()}});
+    FitTexts({{CheckBox1, CheckBox2->x() - 4 - CheckBox1->x()},
+              {CheckBox2, Panel2->width() - 4 - CheckBox2->x()}});
 
     // The program's icon, for this window and for every box and chooser it opens.
     QApplication::setWindowIcon(TumbraIcon());

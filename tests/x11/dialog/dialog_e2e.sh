@@ -54,9 +54,20 @@ mkdir -p "$work/config/tumbra"
 printf '[Control Panel/Desktop]\nTumbra.ini=%s\n' "$work/Tumbra.ini" >"$work/config/tumbra/registry.ini"
 export XDG_CONFIG_HOME="$work/config"
 
-# Waits for a visible window with this exact title and prints its id.
+# Waits for a visible window with this exact title and prints its id. A search fails when a
+# window goes away while it is read (the program makes and drops windows as it starts): it is
+# tried again.
 wait_for_window() {
-  timeout "$limit" xdotool search --sync --onlyvisible --name "^$1\$" | head -n 1
+  local deadline=$((SECONDS + limit)) id
+  while [ $SECONDS -lt $deadline ]; do
+    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true)
+    if [ -n "$id" ]; then
+      echo "$id"
+      return 0
+    fi
+    sleep 0.1
+  done
+  return 1
 }
 
 # Waits for the process to end and checks that it ended with exit code 0.
@@ -152,12 +163,19 @@ case "$case_name" in
     chooser=$(wait_for_window 'Font') || fail "the font chooser did not appear"
     # The face list has the keyboard: the next face, then Enter.
     xdotool windowfocus --sync "$chooser" key Down key Return
+    # Gone: not found three times in a row (a search that fails on a window going away
+    # finds nothing once).
+    gone=0
     for _ in $(seq 1 $((limit * 10))); do
-      xdotool search --onlyvisible --name '^Font$' >/dev/null 2>&1 || break
+      if xdotool search --onlyvisible --name '^Font$' >/dev/null 2>&1; then
+        gone=0
+      else
+        gone=$((gone + 1))
+      fi
+      [ "$gone" -ge 3 ] && break
       sleep 0.1
     done
-    xdotool search --onlyvisible --name '^Font$' >/dev/null 2>&1 &&
-      fail "Enter in the face list did not accept the font chooser"
+    [ "$gone" -ge 3 ] || fail "Enter in the face list did not accept the font chooser"
     xdotool windowfocus --sync "$window" key Return
     expect_exit "$pid"
     pid=""
