@@ -1,6 +1,8 @@
 #include "Pictures.h"
 
+#include <QLinearGradient>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPolygonF>
 
 namespace {
@@ -132,4 +134,50 @@ QPixmap FontButtonPicture() {
     letterT(0, 0, QColor(0x80, 0x80, 0x80));
     letterT(5, 3, Qt::black);
     return picture;
+}
+
+QPixmap TumbraIconPicture(int size) {
+    QPixmap picture(size, size);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    // Drawn on the 128 x 128 grid of the SVG.
+    p.scale(size / 128.0, size / 128.0);
+    QLinearGradient face(0, 0, 0, 1);
+    face.setCoordinateMode(QGradient::ObjectMode);
+    face.setColorAt(0.0, QColor(0x3A, 0x3A, 0x3A));
+    face.setColorAt(0.5, QColor(0x14, 0x14, 0x14));
+    face.setColorAt(1.0, QColor(0x2C, 0x2C, 0x2C));
+    for (const double left : {2.0, 68.0}) {
+        p.setPen(QPen(QColor(0x5A, 0x5A, 0x5A), 2));
+        p.setBrush(QColor(0x1E, 0x1E, 0x1E));
+        p.drawRoundedRect(QRectF(left, 14, 58, 100), 6, 6);
+        p.setPen(Qt::NoPen);
+        p.setBrush(face);
+        p.drawRoundedRect(QRectF(left + 6, 22, 46, 84), 3, 3);
+        // The T: a bar 34 wide and 10 high, its stem 10 wide down to 92.
+        QPainterPath letter;
+        const double x = left + 12;
+        letter.moveTo(x, 34);
+        letter.lineTo(x + 34, 34);
+        letter.lineTo(x + 34, 44);
+        letter.lineTo(x + 22, 44);
+        letter.lineTo(x + 22, 92);
+        letter.lineTo(x + 12, 92);
+        letter.lineTo(x + 12, 44);
+        letter.lineTo(x, 44);
+        letter.closeSubpath();
+        p.fillPath(letter, Qt::white);
+        // The seam across the middle of the drum.
+        p.fillRect(QRectF(left + 6, 63, 46, 2), QColor(0, 0, 0, 153));
+    }
+    return picture;
+}
+
+QIcon TumbraIcon() {
+    QIcon icon;
+    for (const int size : {16, 22, 24, 32, 48, 64, 128}) {
+        icon.addPixmap(TumbraIconPicture(size));
+    }
+    return icon;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QPixmap>
 
 // The small pictures of the settings dialog, painted here rather than loaded from files.
@@ -16,3 +17,10 @@ QPixmap FlagButtonPicture(TFlag flag, int width, int height);
 
 // Two overlapping capital letters T, grey behind and black in front, 16 x 15.
 QPixmap FontButtonPicture();
+
+// The program's icon, the picture of packaging/tumbra.svg (two drums side by side, each
+// showing a T), painted at the usual icon sizes.
+QIcon TumbraIcon();
+
+// That picture, size x size pixels.
+QPixmap TumbraIconPicture(int size);

@@ -1,14 +1,21 @@
 #include "TumbraU3.h"
 
+#include <QApplication>
+#include <QGraphicsEffect>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPainter>
 #include <QScreen>
 #include <QShowEvent>
 #include <QStyle>
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
 #include <array>
+#include <cstring>
+#include <initializer_list>
+#include <utility>
 
 #include "Pictures.h"
 #include "clock/SettingsFile.h"
@@ -40,9 +47,94 @@ const char* const kContactLine = "tumbra@example.org";
 
 QFont PixelFont(const char* family, int pixelHeight, bool bold) {
     QFont font{QString::fromLatin1(family)};
+    // Where neither the face nor a listed substitute is found, one of the same kind.
+    font.setStyleHint(std::strstr(family, "Sans") != nullptr ? QFont::SansSerif : QFont::Serif);
     font.setPixelSize(pixelHeight);
     font.setBold(bold);
     return font;
+}
+
+// White lettering over a picture that may be white itself: a thin dark outline keeps every
+// letter legible, on the drums' white digits as on the black background.
+class TOutline final : public QGraphicsEffect {
+  public:
+    explicit TOutline(QObject* parent) : QGraphicsEffect(parent) {}
+
+    QRectF boundingRectFor(const QRectF& rect) const override {
+        return rect.adjusted(-1, -1, 1, 1);
+    }
+
+  protected:
+    void draw(QPainter* painter) override {
+        QPoint offset;
+        const QPixmap text = sourcePixmap(Qt::DeviceCoordinates, &offset,
+                                          QGraphicsEffect::PadToEffectiveBoundingRect);
+        if (text.isNull()) {
+            return;
+        }
+        // The letters' shape in the outline's colour ...
+        QPixmap outline(text.size());
+        outline.setDevicePixelRatio(text.devicePixelRatio());
+        outline.fill(Qt::transparent);
+        {
+            QPainter p(&outline);
+            p.drawPixmap(0, 0, text);
+            p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+            p.fillRect(outline.rect(), QColor(0x10, 0x10, 0x10));
+        }
+        // ... one pixel out in every direction, and the letters over it.
+        const QTransform saved = painter->worldTransform();
+        painter->setWorldTransform(QTransform());
+        for (int dy = -1; dy <= 1; ++dy) {
+            for (int dx = -1; dx <= 1; ++dx) {
+                if (dx != 0 || dy != 0) {
+                    painter->drawPixmap(offset + QPoint(dx, dy), outline);
+                }
+            }
+        }
+        painter->drawPixmap(offset, text);
+        painter->setWorldTransform(saved);
+    }
+};
+
+// Gives controls that stand together the room their texts need in the face this system
+// really has: each wider toward the next control, at most its room in pixels, and all at one
+// smaller size where even that is too little for one of them. The form is laid out for faces
+// that may be missing.
+void FitTexts(std::initializer_list<std::pair<QWidget*, int>> controls) {
+    const auto tooWide = [&] {
+        for (const auto& [control, room] : controls) {
+            if (control->sizeHint().width() > room) {
+                return true;
+            }
+        }
+        return false;
+    };
+    QFont font = controls.begin()->first->font();
+    while (tooWide() && font.pixelSize() > 9) {
+        font.setPixelSize(font.pixelSize() - 1);
+        for (const auto& [control, room] : controls) {
+            control->setFont(font);
+        }
+    }
+    for (const auto& [control, room] : controls) {
+        const int width = std::max(control->width(), std::min(control->sizeHint().width(), room));
+        const int grow = std::max(0, control->fontMetrics().height() - control->height());
+        // Taller text stays level with what stands beside it.
+        control->setGeometry(control->x(), control->y() - grow / 2, width,
+                             control->height() + grow);
+    }
+}
+
+// A swatch's click area: transparent, so that the swatch shows its colour also under the
+// pointer and with the focus, with a thin line in a contrasting colour as the cue.
+void SetSwatchButtonCue(QToolButton* button, const QColor& swatch) {
+    const QString cue =
+        swatch.lightness() > 128 ? QStringLiteral("#000000") : QStringLiteral("#ffffff");
+    button->setStyleSheet(
+        QStringLiteral("QToolButton { background: transparent; border: none; }"
+                       "QToolButton:hover, QToolButton:focus { border: 1px dashed %1; }")
+            .arg(cue));
 }
 
 }  // namespace
@@ -55,11 +147,22 @@ TForm3::TForm3(TApplication& app)
       ColorDialog2(this),
       FontDialog1(this),
       FApp(app) {
-    // The faces the form is laid out for, where this system has their metric twins.
-    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
-    QFont::insertSubstitution(QStringLiteral("Times New Roman"),
-                              QStringLiteral("Liberation Serif"));
+    // The faces the form is laid out for: their metric twins where this system has them,
+    // otherwise a face of the same kind.
+    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
+                               {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
+                                QStringLiteral("DejaVu Sans")});
+    QFont::insertSubstitutions(QStringLiteral("Times New Roman"),
+                               {QStringLiteral("Liberation Serif"), QStringLiteral("Tinos"),
+                                QStringLiteral("DejaVu Serif")});
     setupUi(this);
+    if (!TGLWidgetPanel::DisplayHasGL()) {
+        // Without OpenGL the preview's panel stays out of the window, which then shows like any
+        // other; the engine's first tick finds no surface on it and says so.
+        GLPanel->hide();
+        GLPanel->setParent(nullptr);
+        FDetachedPanel.reset(GLPanel);
+    }
     setFont(PixelFont("MS Sans Serif", 13, false));
 
     // What the form description holds beyond the designer's properties.
@@ -92,6 +195,17 @@ TForm3::TForm3(TApplication& app)
         label->setFont(PixelFont("Times New Roman", 13, true));
     }
     LinkLabel5->setFont(PixelFont("MS Sans Serif", 13, false));
+    for (QLabel* label : {LinkLabel1, LinkLabel2, LinkLabel3, LinkLabel4, LinkLabel5}) {
+        label->setGraphicsEffect(new TOutline(label));
+    }
+
+    FitTexts({{Label1, Panel6->x() - 4 - Label1->x()}, {Label2, Panel7->x() - 4 - Label2->x()}});
+    FitTexts({{CheckBox1, CheckBox2->x() - 4 - CheckBox1->x()},
+              {CheckBox2, Panel2->width() - 4 - CheckBox2->x()}});
+
+    // The program's icon, for this window and for every box and chooser it opens.
+    QApplication::setWindowIcon(TumbraIcon());
+    setWindowIcon(TumbraIcon());
 
     // What the dialog shows and OK saves when the stored settings cannot be loaded: the defaults.
     const TClockSettings defaults;
@@ -117,6 +231,9 @@ TForm3::TForm3(TApplication& app)
     connect(BitBtn1, &QPushButton::clicked, this, FApp.Handler(this, &TForm3::BitBtn1Click));
     connect(BitBtn2, &QPushButton::clicked, this, FApp.Handler(this, &TForm3::BitBtn2Click));
     Timer1->start();
+    // The keyboard starts on "OK", the first control of the tab order; the toolkit would
+    // otherwise start on the first control it made.
+    BitBtn1->setFocus();
 
     FApp.Guard([this] { FormCreate(); });
 
@@ -138,8 +255,10 @@ void TForm3::Show() {
 
 void TForm3::FormCreate() {
     // The dialog is not shown yet, so the active window is the one the program was started
-    // from. While the dialog lives it stands as that window's modal dialog.
-    FOwnerWindow = X11Windows::ActiveWindow(this);
+    // from, if the process that started it made it (its terminal, a host's settings window).
+    // While the dialog lives it stands as that window's modal dialog; any other program's
+    // window is left alone, and the dialog then stands on its own.
+    FOwnerWindow = X11Windows::ActiveWindowOfAncestor(this);
     if (FOwnerWindow != 0) {
         FOwnerHandle.reset(QWindow::fromWinId(FOwnerWindow));
         windowHandle()->setTransientParent(FOwnerHandle.get());
@@ -314,6 +433,11 @@ void TForm3::SetPanelColor(QWidget* panel, TColor color) {
     QPalette palette = panel->palette();
     palette.setColor(QPalette::Window, ToQColor(color));
     panel->setPalette(palette);
+    if (panel == Panel6) {
+        SetSwatchButtonCue(SpeedButton9, ToQColor(color));
+    } else if (panel == Panel7) {
+        SetSwatchButtonCue(SpeedButton10, ToQColor(color));
+    }
 }
 
 void TForm3::SetSampleFont(const TFont& font) {

@@ -72,6 +72,9 @@ class TForm3 final : public QDialog, public TForm, public Ui::Form3 {
 
     TApplication& FApp;
     X11Windows::TWindowId FOwnerWindow = 0;
+    // The preview's panel when the display has no OpenGL: kept out of the window. It outlives
+    // the engine drawn on it.
+    std::unique_ptr<QWidget> FDetachedPanel;
     std::unique_ptr<TTumbra> FClock;
     QString FCredit1;
     QString FCredit2;

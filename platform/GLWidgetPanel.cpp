@@ -7,6 +7,14 @@
 
 #include "SurfaceFormat.h"
 
+bool TGLWidgetPanel::DisplayHasGL() {
+    static const bool has = [] {
+        QOpenGLContext probe;
+        return probe.create();
+    }();
+    return has;
+}
+
 TGLWidgetPanel::TGLWidgetPanel(QWidget* parent) : QOpenGLWidget(parent) {
     setFormat(RequestedSurfaceFormat(0));
     // Keep the frame drawn on the last tick: a paint only composes it.

@@ -28,6 +28,9 @@ class TGLWidgetPanel final : public QOpenGLWidget, public TPanel {
     // its context here; does nothing before that or after DeleteContext.
     void MakeCurrent();
     bool HasContext() const { return FContextMade; }
+    // Whether the display gives OpenGL at all. Without it the panel must not stand in a window:
+    // the toolkit then composes that window through OpenGL and crashes at its first expose.
+    static bool DisplayHasGL();
     // The number of frames the engine has handed over.
     int Swaps() const { return FSwaps; }
 

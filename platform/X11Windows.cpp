@@ -5,10 +5,15 @@
 
 #include <xcb/xcb.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
+#include <sstream>
+#include <string>
 #include <vector>
 
 namespace X11Windows {
@@ -72,7 +77,76 @@ std::vector<std::uint32_t> Property32(xcb_connection_t* c, xcb_window_t window, 
     return values;
 }
 
+std::string PropertyString(xcb_connection_t* c, xcb_window_t window, xcb_atom_t name) {
+    xcb_generic_error_t* error = nullptr;
+    auto reply = Own(xcb_get_property_reply(
+        c, xcb_get_property(c, 0, window, name, XCB_ATOM_STRING, 0, 256), &error));
+    std::free(error);
+    if (!reply || reply->format != 8 || reply->type != XCB_ATOM_STRING) {
+        return {};
+    }
+    const auto* data = static_cast<const char*>(xcb_get_property_value(reply.get()));
+    std::string text(data, static_cast<std::size_t>(xcb_get_property_value_length(reply.get())));
+    // A list of strings ends each one with a zero byte.
+    return text.substr(0, text.find('\0'));
+}
+
+// The parent of a process, from /proc/PID/stat, or 0.
+std::uint32_t ParentPid(std::uint32_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat;
+    std::getline(in, stat);
+    // "pid (command) state ppid ...": the command may hold blanks and parentheses.
+    const auto close = stat.rfind(')');
+    if (close == std::string::npos) {
+        return 0;
+    }
+    std::istringstream rest(stat.substr(close + 1));
+    char state = 0;
+    long long parent = 0;
+    if (!(rest >> state >> parent) || parent < 0) {
+        return 0;
+    }
+    return static_cast<std::uint32_t>(parent);
+}
+
 }  // namespace
+
+std::vector<std::uint32_t> AncestorPids() {
+    std::vector<std::uint32_t> pids;
+    for (auto pid = static_cast<std::uint32_t>(getppid()); pid > 1 && pids.size() < 4096;
+         pid = ParentPid(pid)) {
+        pids.push_back(pid);
+    }
+    return pids;
+}
+
+std::uint32_t WindowPid(TWindowId id) {
+    xcb_connection_t* c = Connection();
+    if (c == nullptr || id == 0) {
+        return 0;
+    }
+    const auto values = Property32(c, id, Atom(c, "_NET_WM_PID"), XCB_ATOM_CARDINAL);
+    return values.empty() ? 0 : values.front();
+}
+
+TWindowId ActiveWindowOfAncestor(const QWidget* onScreenOf) {
+    const TWindowId active = ActiveWindow(onScreenOf);
+    const std::uint32_t pid = WindowPid(active);
+    if (active == 0 || pid == 0) {
+        return 0;
+    }
+    // A process id names a process of this machine only.
+    const std::string machine = PropertyString(Connection(), active, XCB_ATOM_WM_CLIENT_MACHINE);
+    if (!machine.empty()) {
+        char host[256] = {};
+        if (gethostname(host, sizeof host - 1) != 0 || machine != host) {
+            return 0;
+        }
+    }
+    const auto ancestors = AncestorPids();
+    return std::find(ancestors.begin(), ancestors.end(), pid) != ancestors.end() ? active : 0;
+}
 
 TWindowId ActiveWindow(const QWidget* onScreenOf) {
     xcb_connection_t* c = Connection();

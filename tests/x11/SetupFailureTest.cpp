@@ -2,7 +2,10 @@
 // format cannot be read back (through the surface seam, since no display makes Qt fail there),
 // no GL at all (Qt without a GL integration), and a 16-bit display (a server whose only visuals
 // have 16 bits). Each shows its box, captioned "Error", with its exact text, one OK button and no
-// icon; after OK the message loop ends, and no GL call is ever made.
+// icon; after OK the message loop ends, and no GL call is ever made. The display's own failures
+// are tried in each of the three windows (full screen, preview in a host window, settings
+// dialog); the unreadable format on each kind of surface (the native GL window of the two saver
+// windows, the dialog's GL widget).
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -14,13 +17,22 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <type_traits>
 
 #include "X11Display.h"
 #include "clock/Tumbra.h"
 #include "fakes/Fakes.h"
 #include "forms/TumbraU1.h"
+#include "forms/TumbraU2.h"
+#include "forms/TumbraU3.h"
 #include "platform/Application.h"
+#include "platform/GLWidgetPanel.h"
 #include "platform/GLWindowPanel.h"
+
+#include <xcb/xcb.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -63,10 +75,10 @@ void ExpectOneErrorBox(const std::vector<TSeenBox>& seen, const char* text) {
     EXPECT_EQ(seen[0].Standard, QMessageBox::StandardButtons(QMessageBox::Ok));
 }
 
-// The real window, except that the format it was given cannot be read back.
+// The real surface, except that the format it was given cannot be read back.
 class TUnreadablePanel final : public TPanel {
   public:
-    explicit TUnreadablePanel(TGLWindowPanel& panel) : FPanel(panel) {}
+    explicit TUnreadablePanel(TPanel& panel) : FPanel(panel) {}
     int ContextDeletes = 0;
 
     int ClientWidth() const override { return FPanel.ClientWidth(); }
@@ -81,53 +93,83 @@ class TUnreadablePanel final : public TPanel {
     }
 
   private:
-    TGLWindowPanel& FPanel;
+    TPanel& FPanel;
 };
 
-// A main window for an engine on that panel, ticking every 40 ms like the program's windows.
+// The two kinds of surface: the saver windows' native GL window, and the dialog's GL widget in
+// a widget window.
+struct TNativeSurface {
+    TGLWindowPanel Window;
+    TPanel& Panel() { return Window; }
+    void Show() { Window.show(); }
+};
+struct TWidgetSurface {
+    QWidget Window;
+    TGLWidgetPanel* Widget = new TGLWidgetPanel(&Window);
+    TPanel& Panel() { return *Widget; }
+    void Show() { Window.show(); }
+};
+
+// A main window for an engine on such a surface, ticking every 40 ms like the program's
+// windows.
+template <class TSurface>
 class TProbeForm final : public TForm {
   public:
-    explicit TProbeForm(TApplication& app) : FApp(app), Panel(Window) {
-        Window.resize(320, 240);
+    explicit TProbeForm(TApplication& app) : FApp(app), Panel(Surface.Panel()) {
+        Surface.Window.resize(320, 240);
         Clock = std::make_unique<TTumbra>(&Panel, app.Platform());
-        QObject::connect(&Timer, &QTimer::timeout,
-                         [this] { FApp.Guard([this] { Clock->Render(); }); });
+        QObject::connect(&Timer, &QTimer::timeout, [this] {
+            FApp.Guard([this] {
+                if constexpr (std::is_same_v<TSurface, TWidgetSurface>) {
+                    Surface.Widget->MakeCurrent();
+                }
+                Clock->Render();
+            });
+        });
         Timer.start(40);
     }
     ~TProbeForm() override {
         Timer.stop();
         Clock.reset();
     }
-    void Show() override { Window.show(); }
+    void Show() override { Surface.Show(); }
     void Close() override { FApp.CloseMainForm(); }
 
     TApplication& FApp;
-    TGLWindowPanel Window;
+    TSurface Surface;
     TUnreadablePanel Panel;
     std::unique_ptr<TTumbra> Clock;
     QTimer Timer;
 };
 
 struct TTestApp {
-    int Argc = 1;
-    char Name[11] = "Tumbra.scr";
-    char* Argv[2] = {Name, nullptr};
-    TApplication App{Argc, Argv};
-    TRecordingGL GL;
-
-    TTestApp() {
-        App.Initialize();
-        App.SetTitle("Tumbra XE");
-        App.Platform().GL = &GL;
+    explicit TTestApp(std::vector<std::string> args = {}) : Args(std::move(args)) {
+        Args.insert(Args.begin(), "Tumbra.scr");
+        for (std::string& arg : Args) {
+            Argv.push_back(arg.data());
+        }
+        Argv.push_back(nullptr);
+        Argc = static_cast<int>(Args.size());
+        App = std::make_unique<TApplication>(Argc, Argv.data());
+        App->Initialize();
+        App->SetTitle("Tumbra XE");
+        App->Platform().GL = &GL;
     }
+
+    std::vector<std::string> Args;
+    std::vector<char*> Argv;
+    int Argc = 0;
+    std::unique_ptr<TApplication> App;
+    TRecordingGL GL;
 };
 
-TEST(SetupFailure, UnreadableFormatShowsItsBoxAndEndsWithoutAnyGLCall) {
+template <class TSurface>
+void ExpectUnreadableFormatBox() {
     TTestApp test;
     TBoxAnswer answer;
-    TProbeForm* form = nullptr;
-    test.App.CreateForm(form);
-    test.App.Run();
+    TProbeForm<TSurface>* form = nullptr;
+    test.App->CreateForm(form);
+    test.App->Run();
     ExpectOneErrorBox(answer.Seen, "-> DescribePixelFormat <-");
     EXPECT_FALSE(form->Clock->GLReady());
     form->Clock.reset();
@@ -135,23 +177,106 @@ TEST(SetupFailure, UnreadableFormatShowsItsBoxAndEndsWithoutAnyGLCall) {
     EXPECT_TRUE(test.GL.Calls.empty()) << test.GL.Calls.front();
 }
 
-// The full-screen window on the display this test runs on, which cannot give it a surface: the
-// expected text comes with the display (TUMBRA_EXPECTED_BOX).
-TEST(SetupFailure, TheDisplaysOwnFailureShowsItsBoxAndEndsWithoutAnyGLCall) {
+TEST(SetupFailure, UnreadableFormatShowsItsBoxAndEndsWithoutAnyGLCall) {
+    ExpectUnreadableFormatBox<TNativeSurface>();
+}
+
+TEST(SetupFailure, UnreadableFormatOnTheDialogsSurfaceShowsItsBoxAndEnds) {
+    ExpectUnreadableFormatBox<TWidgetSurface>();
+}
+
+// A host's window for the preview: a window of another X connection.
+class THost {
+  public:
+    THost() : FConnection(xcb_connect(nullptr, nullptr)) {
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(FConnection)).data;
+        Id = xcb_generate_id(FConnection);
+        xcb_create_window(FConnection, XCB_COPY_FROM_PARENT, Id, screen->root, 0, 0, 320, 240, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+        xcb_map_window(FConnection, Id);
+        xcb_flush(FConnection);
+    }
+    ~THost() { xcb_disconnect(FConnection); }
+    THost(const THost&) = delete;
+    THost& operator=(const THost&) = delete;
+    xcb_window_t Id = 0;
+
+  private:
+    xcb_connection_t* FConnection;
+};
+
+enum class TMode { FullScreen, Preview, Settings };
+
+class SetupFailureInEachMode : public ::testing::TestWithParam<TMode> {};
+
+// Each window of the program on the display this test runs on, which cannot give it a surface:
+// the expected text comes with the display (TUMBRA_EXPECTED_BOX).
+TEST_P(SetupFailureInEachMode, TheDisplaysOwnFailureShowsItsBoxAndEndsWithoutAnyGLCall) {
     const char* expected = std::getenv("TUMBRA_EXPECTED_BOX");
     if (expected == nullptr) {
         GTEST_SKIP() << "needs a display that cannot give a surface, named by TUMBRA_EXPECTED_BOX";
     }
-    TTestApp test;
+    std::unique_ptr<THost> host;
+    std::vector<std::string> args;
+    switch (GetParam()) {
+        case TMode::FullScreen:
+            args = {"/s"};
+            break;
+        case TMode::Preview:
+            host = std::make_unique<THost>();
+            args = {"/p", std::to_string(host->Id)};
+            break;
+        case TMode::Settings:
+            break;
+    }
+    TTestApp test(args);
     TBoxAnswer answer;
-    TForm1* form = nullptr;
-    test.App.CreateForm(form);
-    test.App.Run();
+    // The preview window shows nothing of its engine; the two others do.
+    const TTumbra* clock = nullptr;
+    switch (GetParam()) {
+        case TMode::FullScreen: {
+            TForm1* form = nullptr;
+            test.App->CreateForm(form);
+            test.App->Run();
+            clock = form->Clock();
+            ASSERT_NE(clock, nullptr);
+            break;
+        }
+        case TMode::Preview: {
+            TForm2* form = nullptr;
+            test.App->CreateForm(form);
+            test.App->Run();
+            break;
+        }
+        case TMode::Settings: {
+            TForm3* form = nullptr;
+            test.App->CreateForm(form);
+            test.App->Run();
+            clock = form->Clock();
+            ASSERT_NE(clock, nullptr);
+            break;
+        }
+    }
     ExpectOneErrorBox(answer.Seen, expected);
-    ASSERT_NE(form->Clock(), nullptr);
-    EXPECT_FALSE(form->Clock()->GLReady());
+    if (clock != nullptr) {
+        EXPECT_FALSE(clock->GLReady());
+    }
     EXPECT_TRUE(test.GL.Calls.empty()) << test.GL.Calls.front();
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, SetupFailureInEachMode,
+                         ::testing::Values(TMode::FullScreen, TMode::Preview, TMode::Settings),
+                         [](const ::testing::TestParamInfo<TMode>& info) {
+                             switch (info.param) {
+                                 case TMode::FullScreen:
+                                     return std::string("FullScreen");
+                                 case TMode::Preview:
+                                     return std::string("Preview");
+                                 case TMode::Settings:
+                                     break;
+                             }
+                             return std::string("Settings");
+                         });
 
 }  // namespace
 

@@ -2,15 +2,23 @@
 // with a settings file in a temporary folder.
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QColorDialog>
+#include <QCursor>
+#include <QFontDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProcess>
 #include <QScreen>
+#include <QStringListModel>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <xcb/xcb.h>
 
 #include <chrono>
@@ -23,6 +31,8 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <sstream>
+#include <string>
 #include <thread>
 
 #include "DialogTest.h"
@@ -356,6 +366,181 @@ TEST_F(DialogTest, TheFontChooserColourButtonOpensOnTheFontColour) {
     EXPECT_EQ(form.Clock()->GetFont()->Color, 0x030201u);
 }
 
+// The parts of the chooser's font pane a user reaches.
+struct TPaneControls {
+    QListView* Faces = nullptr;
+    QListView* Styles = nullptr;
+    QListView* Sizes = nullptr;
+    QLineEdit* SizeField = nullptr;
+    QCheckBox* Underline = nullptr;
+    QLineEdit* Sample = nullptr;
+};
+
+TPaneControls ControlsOf(const TFontChooserDialog& chooser) {
+    TPaneControls c;
+    const auto lists = chooser.Pane()->findChildren<QListView*>(Qt::FindDirectChildrenOnly);
+    if (lists.size() >= 3) {
+        c.Faces = lists[0];
+        c.Styles = lists[1];
+        c.Sizes = lists[2];
+    }
+    for (QLineEdit* edit : chooser.Pane()->findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly)) {
+        if (edit->validator() != nullptr) {
+            c.SizeField = edit;
+        }
+    }
+    for (QCheckBox* box : chooser.Pane()->findChildren<QCheckBox*>()) {
+        if (box->text().remove('&') == "Underline") {
+            c.Underline = box;
+        }
+    }
+    c.Sample = chooser.Pane()->findChild<QLineEdit*>("qt_fontDialog_sampleEdit");
+    return c;
+}
+
+// Picks a face in the pane's list with a click, as a user does.
+void ClickFace(QListView* faces, const QString& family) {
+    const QModelIndexList found = faces->model()->match(
+        faces->model()->index(0, 0), Qt::DisplayRole, family, 1, Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1) << family.toStdString();
+    faces->scrollTo(found[0]);
+    QTest::mouseClick(faces->viewport(), Qt::LeftButton, {}, faces->visualRect(found[0]).center());
+}
+
+TEST_F(DialogTest, EnterAcceptsTheFontChooserWhereverTheFocusIs) {
+    WriteBytes(FPath, Encode(TRecord{}));
+    TForm3& form = Open();
+    const struct {
+        const char* Case;
+        QWidget* (*Control)(const TPaneControls&);
+    } cases[] = {
+        {"the face list", [](const TPaneControls& c) -> QWidget* { return c.Faces; }},
+        {"the style list", [](const TPaneControls& c) -> QWidget* { return c.Styles; }},
+        {"the size list", [](const TPaneControls& c) -> QWidget* { return c.Sizes; }},
+        {"the size field", [](const TPaneControls& c) -> QWidget* { return c.SizeField; }},
+        {"the underline box", [](const TPaneControls& c) -> QWidget* { return c.Underline; }},
+    };
+    const QString faces[] = {"Liberation Serif", "Liberation Sans"};
+    int round = 0;
+    for (const auto& c : cases) {
+        const QString face = faces[round++ % 2];
+        bool finished = false;
+        int result = -1;
+        WithModal(
+            &form,
+            [&](QWidget* modal) {
+                auto* chooser = dynamic_cast<TFontChooserDialog*>(modal);
+                ASSERT_NE(chooser, nullptr);
+                const TPaneControls controls = ControlsOf(*chooser);
+                QWidget* control = c.Control(controls);
+                ASSERT_NE(control, nullptr) << c.Case;
+                ClickFace(controls.Faces, face);
+                control->setFocus();
+                QTest::keyClick(control, Qt::Key_Return);
+                finished = !chooser->isVisible();
+                result = chooser->result();
+                // A chooser that ignored Enter is left the way a user would leave it.
+                if (!finished) {
+                    EXPECT_TRUE(controls.Faces->isVisible()) << c.Case;
+                    chooser->reject();
+                }
+            },
+            [&] { QTest::mouseClick(form.SpeedButton1, Qt::LeftButton); });
+        EXPECT_TRUE(finished) << c.Case;
+        EXPECT_EQ(result, QDialog::Accepted) << c.Case;
+        EXPECT_EQ(form.Clock()->GetFont()->Name, face.toStdString()) << c.Case;
+    }
+}
+
+TEST_F(DialogTest, ANewFaceKeepsTheChosenWeightAndSlant) {
+    WriteBytes(FPath, Encode(TRecord{}));
+    TForm3& form = Open();
+    const struct {
+        const char* From;
+        std::uint8_t Style;
+        const char* To;
+    } cases[] = {
+        // DejaVu calls its regular style "Book" and its slanted ones "Oblique"; Liberation
+        // says "Regular" and "Italic".
+        {"DejaVu Sans", 0, "Liberation Serif"},
+        {"DejaVu Sans", fsBold | fsItalic, "Liberation Sans"},
+        {"Liberation Serif", fsBold, "DejaVu Serif"},
+        {"Liberation Sans", fsItalic, "DejaVu Sans"},
+        {"Liberation Sans", 0, "DejaVu Serif"},
+    };
+    for (const auto& c : cases) {
+        TFont font;
+        font.Name = c.From;
+        font.Style = c.Style;
+        font.Size = 20;
+        TFontChooserDialog chooser(font, &form);
+        chooser.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&chooser));
+        ClickFace(ControlsOf(chooser).Faces, c.To);
+        const bool bold = (c.Style & fsBold) != 0;
+        const bool italic = (c.Style & fsItalic) != 0;
+        const auto kept = [&] {
+            const QFont now = chooser.SelectedFont();
+            return now.family() == c.To && (now.weight() >= QFont::DemiBold) == bold &&
+                   now.italic() == italic;
+        };
+        EXPECT_TRUE(WaitUntil(kept, 3000))
+            << c.From << " to " << c.To << ": " << chooser.SelectedFont().toString().toStdString();
+        EXPECT_EQ(chooser.SelectedFont().pointSize(), 20) << c.To;
+        chooser.reject();
+    }
+
+    // Accepted right after the face changed, before the event loop runs again: the font it
+    // gives keeps them too.
+    TFont font;
+    font.Name = kDefaultFontName;
+    TFontChooserDialog chooser(font, &form);
+    chooser.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&chooser));
+    QListView* faces = ControlsOf(chooser).Faces;
+    const QModelIndexList serif = faces->model()->match(
+        faces->model()->index(0, 0), Qt::DisplayRole, "Liberation Serif", 1, Qt::MatchExactly);
+    ASSERT_EQ(serif.size(), 1);
+    faces->setCurrentIndex(serif[0]);
+    chooser.accept();
+    EXPECT_EQ(chooser.SelectedFont().family(), "Liberation Serif");
+    EXPECT_FALSE(chooser.SelectedFont().italic());
+    EXPECT_LT(chooser.SelectedFont().weight(), QFont::DemiBold);
+}
+
+// The number of pixels of an image near a colour.
+int PixelsNear(const QImage& image, const QColor& color) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            count += std::abs(c.red() - color.red()) + std::abs(c.green() - color.green()) +
+                                 std::abs(c.blue() - color.blue()) <
+                             60
+                         ? 1
+                         : 0;
+        }
+    }
+    return count;
+}
+
+TEST_F(DialogTest, TheFontChoosersSampleShowsTheChosenColour) {
+    WriteBytes(FPath, Encode(TRecord{}));
+    TForm3& form = Open();
+    TFont font;
+    font.Size = 24;
+    font.Color = 0x0000E0;  // red
+    TFontChooserDialog chooser(font, &form);
+    chooser.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&chooser));
+    QLineEdit* sample = ControlsOf(chooser).Sample;
+    ASSERT_NE(sample, nullptr);
+    EXPECT_GT(PixelsNear(sample->grab().toImage(), QColor(0xE0, 0, 0)), 20);
+    chooser.SetSelectedColor(QColor(0, 0xC0, 0));
+    EXPECT_GT(PixelsNear(sample->grab().toImage(), QColor(0, 0xC0, 0)), 20);
+    EXPECT_EQ(PixelsNear(sample->grab().toImage(), QColor(0xE0, 0, 0)), 0);
+}
+
 TEST_F(DialogTest, CancelAfterChangesLeavesTheFileAsItWas) {
     TRecord stored;
     stored.Frame = 0x123456;
@@ -469,6 +654,17 @@ TEST_F(DialogTest, TheTabOrderStartsWithOkAndCancel) {
                                             form.CheckBox2};
     EXPECT_EQ(order, expected);
     EXPECT_TRUE(form.BitBtn1->isDefault());
+
+    // The chain starts on OK: the keyboard is there when the dialog opens, and Tab walks on
+    // from it.
+    form.activateWindow();
+    ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == &form; }));
+    EXPECT_EQ(QApplication::focusWidget(), form.BitBtn1);
+    for (QWidget* next : std::initializer_list<QWidget*>{form.BitBtn2, form.CheckBox1,
+                                                         form.CheckBox2, form.BitBtn1}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), next);
+    }
 }
 
 TEST_F(DialogTest, LanguageButtonsChangeCaptionAndCreditsOnTheNextTick) {
@@ -745,6 +941,18 @@ class TForeignWindow {
         std::free(reply);
         return atom;
     }
+    // The process that made the window, as a window manager and the dialog read it.
+    void SetPid(std::uint32_t pid) {
+        xcb_change_property(FConnection, XCB_PROP_MODE_REPLACE, Id, Atom("_NET_WM_PID"),
+                            XCB_ATOM_CARDINAL, 32, 1, &pid);
+        xcb_flush(FConnection);
+    }
+    void SetMachine(const std::string& host) {
+        xcb_change_property(FConnection, XCB_PROP_MODE_REPLACE, Id, XCB_ATOM_WM_CLIENT_MACHINE,
+                            XCB_ATOM_STRING, 8, static_cast<std::uint32_t>(host.size()),
+                            host.data());
+        xcb_flush(FConnection);
+    }
     xcb_pixmap_t NewPixmap() {
         const xcb_pixmap_t p = xcb_generate_id(FConnection);
         xcb_create_pixmap(FConnection, 24, p, Root, 4, 4);
@@ -760,9 +968,22 @@ class TForeignWindow {
     xcb_connection_t* FConnection;
 };
 
+// The parent of a process, from /proc.
+std::uint32_t ParentOf(std::uint32_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat;
+    std::getline(in, stat);
+    std::istringstream rest(stat.substr(stat.rfind(')') + 1));
+    char state = 0;
+    std::uint32_t parent = 0;
+    rest >> state >> parent;
+    return parent;
+}
+
 TEST_F(DialogOwnerTest, TheActiveWindowOwnsTheDialogAndGetsTheFocusBack) {
     WriteBytes(FPath, Encode(TRecord{}));
     TForeignWindow other;
+    other.SetPid(static_cast<std::uint32_t>(getppid()));
     other.SetActive(other.Id);
     TForm3& form = Open();
     EXPECT_EQ(form.OwnerWindow(), other.Id);
@@ -777,6 +998,56 @@ TEST_F(DialogOwnerTest, TheActiveWindowOwnsTheDialogAndGetsTheFocusBack) {
     QTest::mouseClick(form.BitBtn2, Qt::LeftButton);
     FForm.reset();
     EXPECT_TRUE(WaitUntil([&] { return other.Focus() == other.Id; }));
+}
+
+// The dialog stands as the modal dialog of the active window only when the process that
+// started the dialog made that window: this test process stands for the dialog's.
+TEST_F(DialogOwnerTest, OnlyAWindowOfTheStartingProcessOwnsTheDialog) {
+    WriteBytes(FPath, Encode(TRecord{}));
+    // A program the dialog has nothing to do with, still running.
+    QProcess unrelated;
+    unrelated.start("sleep", {"60"});
+    ASSERT_TRUE(unrelated.waitForStarted());
+    char host[256] = {};
+    ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
+    const auto parent = static_cast<std::uint32_t>(getppid());
+    ASSERT_GT(ParentOf(parent), 1u) << "the test needs a grandparent process";
+    const struct {
+        const char* Case;
+        std::uint32_t Pid;
+        std::string Machine;
+        bool Owns;
+    } cases[] = {
+        {"a host's settings window that ran the dialog (its parent)", parent, host, true},
+        {"the terminal the command was typed in (an ancestor)", ParentOf(parent), "", true},
+        {"the menu, with an unrelated program's window active",
+         static_cast<std::uint32_t>(unrelated.processId()), host, false},
+        {"a window that names no process", 0, "", false},
+        {"the dialog's own process", static_cast<std::uint32_t>(getpid()), "", false},
+        {"the parent's process id on another machine", parent, "elsewhere.example", false},
+    };
+    for (const auto& c : cases) {
+        TForeignWindow other;
+        if (c.Pid != 0) {
+            other.SetPid(c.Pid);
+        }
+        if (!c.Machine.empty()) {
+            other.SetMachine(c.Machine);
+        }
+        other.SetActive(other.Id);
+        gApplication->Platform().GLInitDone = false;
+        TForm3& form = Open();
+        const auto own = static_cast<X11Windows::TWindowId>(form.winId());
+        const X11Windows::TWindowId expected = c.Owns ? other.Id : 0;
+        EXPECT_EQ(form.OwnerWindow(), expected) << c.Case;
+        // Without an owner the toolkit names its own group leader.
+        EXPECT_EQ(X11Windows::TransientFor(own) == other.Id, c.Owns) << c.Case;
+        EXPECT_EQ(X11Windows::HasNetWmState(own, "_NET_WM_STATE_MODAL"), c.Owns) << c.Case;
+        QTest::mouseClick(form.BitBtn2, Qt::LeftButton);
+        FForm.reset();
+    }
+    unrelated.kill();
+    unrelated.waitForFinished();
 }
 
 TEST_F(DialogOwnerTest, WithNoUsableActiveWindowNothingIsDone) {
@@ -797,6 +1068,7 @@ TEST_F(DialogOwnerTest, WithNoUsableActiveWindowNothingIsDone) {
     }
 
     // A window that goes away while the dialog is open.
+    other.SetPid(static_cast<std::uint32_t>(getppid()));
     other.SetActive(other.Id);
     gApplication->Platform().GLInitDone = false;
     TForm3& form = Open();
@@ -806,6 +1078,134 @@ TEST_F(DialogOwnerTest, WithNoUsableActiveWindowNothingIsDone) {
     QTest::mouseClick(form.BitBtn2, Qt::LeftButton);
     FForm.reset();
     EXPECT_NE(other.Focus(), other.Id);
+}
+
+TEST_F(DialogOwnerTest, AHoveredSwatchKeepsShowingItsColour) {
+    TRecord stored;
+    stored.Frame = 0x0000C0;  // red
+    stored.Back = 0xF0F0F0;   // nearly white
+    WriteBytes(FPath, Encode(stored));
+    TForm3& form = Open();
+    form.activateWindow();
+    const struct {
+        QToolButton* Button;
+        QWidget* Swatch;
+        QColor Color;
+    } cases[] = {{form.SpeedButton9, form.Panel6, QColor(0xC0, 0, 0)},
+                 {form.SpeedButton10, form.Panel7, QColor(0xF0, 0xF0, 0xF0)}};
+    for (const auto& c : cases) {
+        QCursor::setPos(c.Button->mapToGlobal(c.Button->rect().center()));
+        ASSERT_TRUE(WaitUntil([&] { return c.Button->underMouse(); }));
+        const QRect inner = c.Button->geometry().adjusted(2, 2, -2, -2);
+        const QRect edge = c.Button->geometry();
+        // The whole inside shows the colour, and the edge a cue that differs from it.
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                const QImage image = OnScreen(c.Swatch);
+                return PixelsNear(image.copy(inner), c.Color) == inner.width() * inner.height() &&
+                       PixelsNear(image.copy(edge), c.Color) < edge.width() * edge.height();
+            },
+            3000))
+            << c.Color.name().toStdString();
+    }
+    QCursor::setPos(form.mapToGlobal(QPoint(-20, -20)));
+}
+
+TEST_F(DialogTest, TheAboutTextsStayLegibleOverWhiteDigits) {
+    // Drums all white: frame, panel and digits.
+    TRecord stored;
+    stored.Back = 0xFFFFFF;
+    stored.Frame = 0xFFFFFF;
+    stored.FontColor = 0xFFFFFF;
+    WriteBytes(FPath, Encode(stored));
+    TForm3& form = Open();
+    EXPECT_TRUE(WaitUntil([&] { return form.windowTitle() == "About Tumbra XE"; }));
+    form.Timer1->stop();
+    int whiteUnder = 0;
+    int darkOver = 0;
+    for (QLabel* label :
+         {form.LinkLabel1, form.LinkLabel2, form.LinkLabel3, form.LinkLabel4, form.LinkLabel5}) {
+        label->hide();
+        QTest::qWait(50);
+        QApplication::processEvents();
+        const QImage under = OnScreen(label);
+        label->show();
+        QTest::qWait(50);
+        QApplication::processEvents();
+        const QImage over = OnScreen(label);
+        for (int y = 0; y < under.height(); ++y) {
+            for (int x = 0; x < under.width(); ++x) {
+                if (under.pixelColor(x, y).lightness() > 230) {
+                    ++whiteUnder;
+                    darkOver += over.pixelColor(x, y).lightness() < 100 ? 1 : 0;
+                }
+            }
+        }
+    }
+    ASSERT_GT(whiteUnder, 500) << "the texts do not cross the white drums";
+    // The letters' outline darkens part of the white they cross.
+    EXPECT_GT(darkOver, whiteUnder / 20) << darkOver << " of " << whiteUnder;
+}
+
+// Run also on a system without the faces the form names (TUMBRA_EXPECT_FALLBACK_FACES=1, with a
+// font configuration that lacks them): every text still has its room.
+TEST_F(DialogTest, EveryTextHasRoomInTheFaceFound) {
+    WriteBytes(FPath, Encode(TRecord{}));
+    TForm3& form = Open();
+    form.Timer1->stop();
+    if (std::getenv("TUMBRA_EXPECT_FALLBACK_FACES") != nullptr) {
+        ASSERT_NE(QFontInfo(form.Label2->font()).family(), "Liberation Sans");
+        ASSERT_NE(QFontInfo(form.LinkLabel3->font()).family(), "Liberation Serif");
+    }
+    const auto fits = [](QWidget* w, const char* name) {
+        EXPECT_LE(w->sizeHint().width(), w->width()) << name;
+        EXPECT_LE(w->fontMetrics().height(), w->height()) << name;
+    };
+    fits(form.Label1, "Label1");
+    fits(form.Label2, "Label2");
+    fits(form.CheckBox1, "CheckBox1");
+    fits(form.CheckBox2, "CheckBox2");
+    // The buttons' captions beside their pictures.
+    for (QPushButton* button : {form.BitBtn1, form.BitBtn2}) {
+        EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()) +
+                      button->iconSize().width() + 16,
+                  button->width())
+            << button->text().toStdString();
+    }
+    // Nothing grows into its neighbour, and each label stays level with its swatch.
+    EXPECT_LT(form.Label1->geometry().right(), form.Panel6->x());
+    EXPECT_LT(form.Label2->geometry().right(), form.Panel7->x());
+    EXPECT_LT(form.CheckBox1->geometry().right(), form.CheckBox2->x());
+    EXPECT_LT(form.CheckBox2->geometry().right(), form.Panel2->width());
+    EXPECT_LE(std::abs(form.Label1->geometry().center().y() - form.Panel6->geometry().center().y()),
+              5);
+    EXPECT_LE(std::abs(form.Label2->geometry().center().y() - form.Panel7->geometry().center().y()),
+              5);
+    // The About texts of every language lie whole on the panel.
+    for (auto* b : {form.SpeedButton2, form.SpeedButton3, form.SpeedButton4, form.SpeedButton5,
+                    form.SpeedButton6, form.SpeedButton7, form.SpeedButton8}) {
+        QTest::mouseClick(b, Qt::LeftButton);
+        form.Timer1Timer();
+        for (QLabel* label : {form.LinkLabel1, form.LinkLabel2, form.LinkLabel3, form.LinkLabel4,
+                              form.LinkLabel5}) {
+            EXPECT_LE(label->sizeHint().width(), label->width()) << label->text().toStdString();
+            EXPECT_TRUE(QRect(0, 0, 337, 201).contains(label->geometry()))
+                << label->text().toStdString();
+        }
+    }
+}
+
+TEST_F(DialogTest, TheDialogShowsTheProgramsIcon) {
+    WriteBytes(FPath, Encode(TRecord{}));
+    TForm3& form = Open();
+    ASSERT_FALSE(form.windowIcon().isNull());
+    const QImage icon = form.windowIcon().pixmap(32, 32).toImage();
+    ASSERT_EQ(icon.size(), QSize(32, 32));
+    // The two white letters T on dark drums.
+    EXPECT_GT(PixelsNear(icon, Qt::white), 20);
+    EXPECT_GT(PixelsNear(icon, QColor(0x1E, 0x1E, 0x1E)), 100);
+    // Boxes and choosers the dialog opens carry it too.
+    EXPECT_FALSE(QApplication::windowIcon().isNull());
 }
 
 TEST_F(DialogTest, TheFormKeepsItsDesignedGeometry) {
