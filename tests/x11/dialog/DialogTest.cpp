@@ -174,10 +174,15 @@ class DialogTest : public ::testing::Test {
         return *FForm;
     }
 
-    // Waits for the next ticks of the dialog's own timer.
+    // Waits for the next ticks of the dialog's own timer (a tick of a still clock draws nothing,
+    // so frames cannot count them).
     void Ticks(int count) {
-        const int until = FForm->GLPanel->Swaps() + count;
-        ASSERT_TRUE(WaitUntil([&] { return FForm->GLPanel->Swaps() >= until; }));
+        int seen = 0;
+        const QMetaObject::Connection counting =
+            QObject::connect(FForm->Timer1, &QTimer::timeout, [&seen] { ++seen; });
+        const bool done = WaitUntil([&] { return seen >= count; });
+        QObject::disconnect(counting);
+        ASSERT_TRUE(done);
     }
 
     // Clicks a colour swatch and answers its chooser: with a colour to accept, or with none to
