@@ -3,6 +3,10 @@
 #   tumbra-2   "Tumbra.scr /s" with two drums (a settings file with the seconds flag off)
 #   tumbra-3   "Tumbra.scr /s" with three drums (the seconds flag on)
 #   floor      tumbra_floor: the same GL window clearing and swapping at 25 fps, drawing nothing
+#   glx-scene  tumbra_glx_scene: the saver's three-drum frame drawn every tick (both clears, the
+#              camera, each drum's texture deleted, made and uploaded, its quad, the swap) in a
+#              plain Xlib + GLX program without the toolkit: what the scene itself costs
+#   glx-clear  tumbra_glx_scene --clear: the same plain GLX window only clearing and swapping
 #   splitflap  XScreenSaver's split-flap clock: --root --mode clock24 --delay 40000
 #   gltext     XScreenSaver's gltext showing the time: --root --text '%H:%M:%S' --delay 40000
 # (the two peers when installed: Debian's xscreensaver-gl). Each runs alone, WARMUP seconds
@@ -13,17 +17,20 @@
 # (/proc/PID/stat, all threads); X CPU is the same for the X server while that program ran (the
 # server copies every swapped frame to the screen); peak memory is the process's VmHWM at the
 # end. Then, for the three-drum saver: start-up (exec to the first frame showing the clock,
-# STARTS times, median) and tick pacing (frames over PACE seconds), both watched through the X
-# server by tumbra_frame_probe.
+# STARTS times, median); and for both savers the frames shown in PACE seconds without a minute
+# change (the clock held by libfaketime to start at 10:37:05, counted from 2 s after the first
+# clock frame) with the gaps between the frames of a turn, all watched through the X server by
+# tumbra_frame_probe.
 #
 # Usage: bench/whole_program.sh [BUILD_DIR]   (default build/default)
-# Environment: WARMUP (5), DURATION (20), ROUNDS (3), STARTS (7), PACE (60; 0 skips it),
-#              SUBJECTS (default "tumbra-2 tumbra-3 floor splitflap gltext").
+# Environment: WARMUP (5), DURATION (20), ROUNDS (3), STARTS (7), PACE (50, at most 52; 0 skips
+#              it), SUBJECTS (default "tumbra-2 tumbra-3 floor glx-scene glx-clear splitflap
+#              gltext").
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build=$(realpath "${1:-build/default}")
-for f in Tumbra.scr tumbra-make-settings tumbra_floor tumbra_frame_probe; do
+for f in Tumbra.scr tumbra-make-settings tumbra_floor tumbra_glx_scene tumbra_frame_probe; do
   [ -x "$build/$f" ] || { echo "No $build/$f: build the default preset first." >&2; exit 1; }
 done
 
@@ -35,8 +42,8 @@ warmup=${WARMUP:-5}
 duration=${DURATION:-20}
 rounds=${ROUNDS:-3}
 starts=${STARTS:-7}
-pace=${PACE:-60}
-subjects=(${SUBJECTS:-tumbra-2 tumbra-3 floor splitflap gltext})
+pace=${PACE:-50}
+subjects=(${SUBJECTS:-tumbra-2 tumbra-3 floor glx-scene glx-clear splitflap gltext})
 hacks=/usr/libexec/xscreensaver
 
 work=$(mktemp -d /tmp/tumbra-whole.XXXXXX)
@@ -80,6 +87,8 @@ start() {
     tumbra-2) XDG_CONFIG_HOME="$config2" exec "$build/Tumbra.scr" /s ;;
     tumbra-3) XDG_CONFIG_HOME="$config3" exec "$build/Tumbra.scr" /s ;;
     floor) exec "$build/tumbra_floor" ;;
+    glx-scene) exec "$build/tumbra_glx_scene" --drums 3 ;;
+    glx-clear) exec "$build/tumbra_glx_scene" --clear ;;
     splitflap) exec "$hacks/splitflap" --root --mode clock24 --delay 40000 ;;
     gltext) exec "$hacks/gltext" --root --text '%H:%M:%S' --delay 40000 ;;
   esac
@@ -155,8 +164,21 @@ if [ "$starts" -gt 0 ]; then
 fi
 
 if [ "$pace" != 0 ]; then
-  XDG_CONFIG_HOME="$config3" "$build/tumbra_frame_probe" --pace "$pace" -- "$build/Tumbra.scr" /s >"$work/pace"
-  awk -v p="$pace" '{ v[$1] = $2 } END {
-    printf "Tick pacing of tumbra-3 over %s s: %d frames, %d a minute (1500 expected), longest gap %d ms, gaps over 60 ms: %d\n",
-      p, v["frames"], v["per_minute"], v["longest_gap_ms"], v["gaps_over_60ms"] }' "$work/pace"
+  faketime=$(ls /usr/lib/*/faketime/libfaketime.so.1 2>/dev/null | head -1)
+  if [ -z "$faketime" ]; then
+    echo "Frames of a still minute: libfaketime is not installed, left out"
+    exit 0
+  fi
+  echo
+  for n in 2 3; do
+    config=$config2
+    [ "$n" = 3 ] && config=$config3
+    XDG_CONFIG_HOME="$config" "$build/tumbra_frame_probe" --pace "$pace" --skip 2 -- \
+      env FAKETIME="@2026-03-04 10:37:05" FAKETIME_DONT_FAKE_MONOTONIC=1 LD_PRELOAD="$faketime" \
+      "$build/Tumbra.scr" /s >"$work/pace.$n"
+    awk -v p="$pace" -v n="$n" '{ v[$1] = $2 } END {
+      printf "Frames of tumbra-%s over %s s without a minute change: %d (%.2f a second); turn frames: longest gap %d ms, gaps over 60 ms: %d; pauses between turns: %d, %d-%d ms\n",
+        n, p, v["frames"], v["per_second"], v["turn_frames_longest_gap_ms"], v["turn_gaps_over_60ms"],
+        v["pauses"], v["shortest_pause_ms"], v["longest_pause_ms"] }' "$work/pace.$n"
+  done
 fi

@@ -15,7 +15,7 @@ packages=(
   desktop-file-utils libxml2-utils xscreensaver xscreensaver-gl util-linux passwd
   libxcb-xfixes0-dev
   # benchmarks
-  libbenchmark-dev valgrind libxcb-damage0-dev
+  libbenchmark-dev valgrind libxcb-damage0-dev libx11-dev
 )
 
 missing=()
