@@ -561,6 +561,55 @@ TEST_F(DialogTest, SteadyTicksResizeAndMoveNothing) {
     EXPECT_EQ(counter.Changes, 0);
 }
 
+// Counts the paints of a widget.
+class TPaintCounter final : public QObject {
+  public:
+    int Paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        Paints += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
+
+// A clock that stands at one time of day.
+class THeldClock final : public IClock {
+  public:
+    TTimeOfDay Now() override { return {10, 37, 20, 0}; }
+};
+
+TEST_F(DialogTest, AStillPreviewIsNeitherDrawnNorRepaintedOnItsTicks) {
+    WriteBytes(FPath, Encode(TRecord{}));
+    THeldClock held;
+    TPlatform& platform = gApplication->Platform();
+    IClock* const own = platform.Clock;
+    platform.Clock = &held;
+    TForm3& form = Open();
+    // The drums turn to the time, and the face painted at the end of the turn is shown.
+    EXPECT_TRUE(WaitUntil([&] {
+        for (int d = 0; d < form.Clock()->DrumCount(); ++d) {
+            const TDrumlet& drum = form.Clock()->Drum(d);
+            if (drum.Spinning() || drum.Repainted()) {
+                return false;
+            }
+        }
+        return true;
+    }));
+    TPaintCounter counter;
+    form.GLPanel->installEventFilter(&counter);
+    const int swaps = form.GLPanel->Swaps();
+    Ticks(10);
+    EXPECT_EQ(form.GLPanel->Swaps(), swaps);
+    EXPECT_EQ(counter.Paints, 0);
+
+    // A change is drawn once and shown.
+    form.Clock()->SetFrameColor(0x0000FF);
+    Ticks(3);
+    EXPECT_EQ(form.GLPanel->Swaps(), swaps + 1);
+    EXPECT_GE(counter.Paints, 1);
+    form.GLPanel->removeEventFilter(&counter);
+    platform.Clock = own;
+}
+
 TEST(DialogCentering, LeftEdgeIsTruncatedTowardZero) {
     const struct {
         int Panel, Label, Left;
