@@ -16,11 +16,11 @@
 # Figures: CPU is the process's user + system time over the measured time, in % of one core
 # (/proc/PID/stat, all threads); X CPU is the same for the X server while that program ran (the
 # server copies every swapped frame to the screen); peak memory is the process's VmHWM at the
-# end. Then, for the three-drum saver: start-up (exec to the first frame showing the clock,
-# STARTS times, median); and for both savers the frames shown in PACE seconds without a minute
-# change (the clock held by libfaketime to start at 10:37:05, counted from 2 s after the first
-# clock frame) with the gaps between the frames of a turn, all watched through the X server by
-# tumbra_frame_probe.
+# end; CPU + X server is the two together, what the program costs the machine. Then, for the
+# three-drum saver: start-up (exec to the first frame showing the clock, STARTS times, median);
+# and for both savers the frames shown in PACE seconds without a minute change (the clock held
+# by libfaketime to start at 10:37:05, counted from 2 s after the first clock frame) with the
+# gaps between the frames of a turn, all watched through the X server by tumbra_frame_probe.
 #
 # Usage: bench/whole_program.sh [BUILD_DIR]   (default build/default)
 # Environment: WARMUP (5), DURATION (20), ROUNDS (3), STARTS (7), PACE (50, at most 52; 0 skips
@@ -137,20 +137,23 @@ for s in "${subjects[@]}"; do
   echo "$s $(cut -d' ' -f1 "$work/$s.runs" | median) $(cut -d' ' -f2 "$work/$s.runs" | median) $(cut -d' ' -f3 "$work/$s.runs" | median)" >>"$work/medians"
 done
 
-echo
-awk '
-  { name[NR] = $1; cpu[$1] = $2; xcpu[$1] = $3; mem[$1] = $4 / 1024; n = NR }
-  function ratio(a, b) { return (b > 0) ? sprintf("%.2f", a / b) : "-" }
-  END {
-    printf "| Program | CPU %% | x floor | x splitflap | x gltext | X server CPU %% | Peak MiB | x floor | x splitflap | x gltext |\n"
-    printf "|---|---|---|---|---|---|---|---|---|---|\n"
-    for (i = 1; i <= n; i++) {
-      s = name[i]
-      printf "| %s | %.1f | %s | %s | %s | %.1f | %.0f | %s | %s | %s |\n", s, cpu[s],
-        ratio(cpu[s], cpu["floor"]), ratio(cpu[s], cpu["splitflap"]), ratio(cpu[s], cpu["gltext"]),
-        xcpu[s], mem[s], ratio(mem[s], mem["floor"]), ratio(mem[s], mem["splitflap"]), ratio(mem[s], mem["gltext"])
-    }
-  }' "$work/medians"
+if [ -f "$work/medians" ]; then
+  echo
+  awk '
+    { name[NR] = $1; cpu[$1] = $2; xcpu[$1] = $3; mem[$1] = $4 / 1024; n = NR }
+    function ratio(a, b) { return (b > 0) ? sprintf("%.2f", a / b) : "-" }
+    END {
+      printf "| Program | CPU %% | x floor | x splitflap | x gltext | X server CPU %% | CPU + X server %% | x gltext | Peak MiB | x floor | x splitflap | x gltext |\n"
+      printf "|---|---|---|---|---|---|---|---|---|---|---|---|\n"
+      for (i = 1; i <= n; i++) {
+        s = name[i]
+        printf "| %s | %.1f | %s | %s | %s | %.1f | %.1f | %s | %.0f | %s | %s | %s |\n", s, cpu[s],
+          ratio(cpu[s], cpu["floor"]), ratio(cpu[s], cpu["splitflap"]), ratio(cpu[s], cpu["gltext"]),
+          xcpu[s], cpu[s] + xcpu[s], ratio(cpu[s] + xcpu[s], cpu["gltext"] + xcpu["gltext"]),
+          mem[s], ratio(mem[s], mem["floor"]), ratio(mem[s], mem["splitflap"]), ratio(mem[s], mem["gltext"])
+      }
+    }' "$work/medians"
+fi
 
 if [ "$starts" -gt 0 ]; then
   for i in $(seq 1 "$starts"); do
