@@ -9,6 +9,8 @@
 #   glx-clear  tumbra_glx_scene --clear: the same plain GLX window only clearing and swapping
 #   splitflap  XScreenSaver's split-flap clock: --root --mode clock24 --delay 40000
 #   gltext     XScreenSaver's gltext showing the time: --root --text '%H:%M:%S' --delay 40000
+#   before-2, before-3   with BASELINE=DIR: the Tumbra.scr of another build (an older version,
+#              to measure a change in one run) with two and three drums
 # (the two peers when installed: Debian's xscreensaver-gl). Each runs alone, WARMUP seconds
 # untimed and then DURATION seconds measured; the programs take turns, ROUNDS times over, so
 # that a change in the machine's load falls on all of them. The table gives medians.
@@ -25,7 +27,8 @@
 # Usage: bench/whole_program.sh [BUILD_DIR]   (default build/default)
 # Environment: WARMUP (5), DURATION (20), ROUNDS (3), STARTS (7), PACE (50, at most 52; 0 skips
 #              it), SUBJECTS (default "tumbra-2 tumbra-3 floor glx-scene glx-clear splitflap
-#              gltext").
+#              gltext", with before-2 and before-3 after the first two when BASELINE is set),
+#              BASELINE (a build folder holding another Tumbra.scr).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -43,7 +46,13 @@ duration=${DURATION:-20}
 rounds=${ROUNDS:-3}
 starts=${STARTS:-7}
 pace=${PACE:-50}
-subjects=(${SUBJECTS:-tumbra-2 tumbra-3 floor glx-scene glx-clear splitflap gltext})
+baseline=${BASELINE:+$(realpath "$BASELINE")}
+if [ -n "$baseline" ]; then
+  [ -x "$baseline/Tumbra.scr" ] || { echo "No $baseline/Tumbra.scr." >&2; exit 1; }
+  subjects=(${SUBJECTS:-tumbra-2 tumbra-3 before-2 before-3 floor glx-scene glx-clear splitflap gltext})
+else
+  subjects=(${SUBJECTS:-tumbra-2 tumbra-3 floor glx-scene glx-clear splitflap gltext})
+fi
 hacks=/usr/libexec/xscreensaver
 
 work=$(mktemp -d /tmp/tumbra-whole.XXXXXX)
@@ -78,6 +87,7 @@ done
 available() {
   case "$1" in
     splitflap | gltext) [ -x "$hacks/$1" ] ;;
+    before-2 | before-3) [ -n "$baseline" ] ;;
     *) true ;;
   esac
 }
@@ -86,6 +96,8 @@ start() {
   case "$1" in
     tumbra-2) XDG_CONFIG_HOME="$config2" exec "$build/Tumbra.scr" /s ;;
     tumbra-3) XDG_CONFIG_HOME="$config3" exec "$build/Tumbra.scr" /s ;;
+    before-2) XDG_CONFIG_HOME="$config2" exec "$baseline/Tumbra.scr" /s ;;
+    before-3) XDG_CONFIG_HOME="$config3" exec "$baseline/Tumbra.scr" /s ;;
     floor) exec "$build/tumbra_floor" ;;
     glx-scene) exec "$build/tumbra_glx_scene" --drums 3 ;;
     glx-clear) exec "$build/tumbra_glx_scene" --clear ;;
@@ -156,14 +168,22 @@ if [ -f "$work/medians" ]; then
 fi
 
 if [ "$starts" -gt 0 ]; then
+  # Taking turns with the baseline, when there is one.
+  programs=("tumbra-3 $build/Tumbra.scr")
+  [ -n "$baseline" ] && programs+=("before-3 $baseline/Tumbra.scr")
   for i in $(seq 1 "$starts"); do
-    XDG_CONFIG_HOME="$config3" "$build/tumbra_frame_probe" -- "$build/Tumbra.scr" /s >"$work/start.$i"
+    for p in "${programs[@]}"; do
+      XDG_CONFIG_HOME="$config3" "$build/tumbra_frame_probe" -- "${p#* }" /s >"$work/start.${p%% *}.$i"
+    done
   done
   echo
-  echo "Start-up of tumbra-3 over $starts starts (ms from exec, median): window mapped $(
-    awk '/^map_ms/ { print $2 }' "$work"/start.* | median), first clock frame $(
-    awk '/^clock_frame_ms/ { print $2 }' "$work"/start.* | median) (all: $(
-    awk '/^clock_frame_ms/ { printf "%s ", $2 }' "$work"/start.*))"
+  for p in "${programs[@]}"; do
+    name=${p%% *}
+    echo "Start-up of $name over $starts starts (ms from exec, median): window mapped $(
+      awk '/^map_ms/ { print $2 }' "$work"/start."$name".* | median), first clock frame $(
+      awk '/^clock_frame_ms/ { print $2 }' "$work"/start."$name".* | median) (all: $(
+      awk '/^clock_frame_ms/ { printf "%s ", $2 }' "$work"/start."$name".*))"
+  done
 fi
 
 if [ "$pace" != 0 ]; then
@@ -173,15 +193,18 @@ if [ "$pace" != 0 ]; then
     exit 0
   fi
   echo
-  for n in 2 3; do
+  runs=("tumbra-2 $build/Tumbra.scr" "tumbra-3 $build/Tumbra.scr")
+  [ -n "$baseline" ] && runs+=("before-2 $baseline/Tumbra.scr" "before-3 $baseline/Tumbra.scr")
+  for r in "${runs[@]}"; do
+    name=${r%% *}
     config=$config2
-    [ "$n" = 3 ] && config=$config3
+    [ "${name#*-}" = 3 ] && config=$config3
     XDG_CONFIG_HOME="$config" "$build/tumbra_frame_probe" --pace "$pace" --skip 2 -- \
       env FAKETIME="@2026-03-04 10:37:05" FAKETIME_DONT_FAKE_MONOTONIC=1 LD_PRELOAD="$faketime" \
-      "$build/Tumbra.scr" /s >"$work/pace.$n"
-    awk -v p="$pace" -v n="$n" '{ v[$1] = $2 } END {
-      printf "Frames of tumbra-%s over %s s without a minute change: %d (%.2f a second); turn frames: longest gap %d ms, gaps over 60 ms: %d; pauses between turns: %d, %d-%d ms\n",
+      "${r#* }" /s >"$work/pace.$name"
+    awk -v p="$pace" -v n="$name" '{ v[$1] = $2 } END {
+      printf "Frames of %s over %s s without a minute change: %d (%.2f a second); turn frames: longest gap %d ms, gaps over 60 ms: %d; pauses between turns: %d, %d-%d ms\n",
         n, p, v["frames"], v["per_second"], v["turn_frames_longest_gap_ms"], v["turn_gaps_over_60ms"],
-        v["pauses"], v["shortest_pause_ms"], v["longest_pause_ms"] }' "$work/pace.$n"
+        v["pauses"], v["shortest_pause_ms"], v["longest_pause_ms"] }' "$work/pace.$name"
   done
 fi
