@@ -58,8 +58,8 @@ struct TRig {
     TPlatform Platform;
     std::unique_ptr<TTumbra> Engine;
 
-    TRig() {
-        Platform = {&Clock, &GL, &Raster, &App, &Keys, &Files, false};
+    explicit TRig(bool everyTick = false) {
+        Platform = {&Clock, &GL, &Raster, &App, &Keys, &Files, false, everyTick};
         Clock.Set(10, 37, 20);
         Engine = std::make_unique<TTumbra>(&Panel, Platform);
         Engine->SetShowSeconds(true);
@@ -70,8 +70,17 @@ struct TRig {
     }
 };
 
-// A tick in which no drum turns: most ticks of a running clock.
+// A tick in which no drum turns, drawn all the same (as the comparison tests draw every tick):
+// what a still tick cost before such ticks were left out.
 void EngineTickStill(benchmark::State& state) {
+    TRig rig(true);
+    for (auto _ : state) {
+        rig.Engine->Render();
+    }
+}
+
+// The same tick as the clock runs it: the time read and mapped, nothing drawn.
+void EngineTickStillSkipped(benchmark::State& state) {
     TRig rig;
     for (auto _ : state) {
         rig.Engine->Render();
@@ -91,6 +100,7 @@ void EngineTickTurning(benchmark::State& state) {
 }
 
 BENCHMARK(EngineTickStill)->Unit(benchmark::kMicrosecond);
+BENCHMARK(EngineTickStillSkipped)->Unit(benchmark::kMicrosecond);
 BENCHMARK(EngineTickTurning)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,8 +1,9 @@
 // tumbra_frame_probe: watches a program's frames from outside, through the X server.
 //
-//   tumbra_frame_probe [--pace SECONDS] [--timeout SECONDS] -- PROGRAM [ARG...]
+//   tumbra_frame_probe [--pace SECONDS] [--skip SECONDS] [--timeout SECONDS] -- PROGRAM [ARG...]
 //
-// (--timeout: how long to wait for the clock, 10 s by default.)
+// (--timeout: how long to wait for the clock, 10 s by default; --skip: how long after the first
+// clock frame the counting starts, 0 by default.)
 // Starts PROGRAM, waits for the first top-level window it maps, and follows that window with
 // the X DAMAGE extension: every buffer swap of a GL window on this X server is an image put
 // into the window, which the server reports as one damage event (a group of rectangles). After
@@ -14,10 +15,14 @@
 //   map_ms           the window was mapped (the server paints its background then, which is the
 //                    first damage seen; the saver's first tick only shows a black frame)
 //   clock_frame_ms   the first frame with the clock on it
-// and, with --pace, frames counted for SECONDS after the first clock frame, by the X server's
-// own timestamps on the damage events:
-//   frames, per_minute (frames scaled to 60 s), longest_gap_ms, gaps_over_60ms (a gap of 80 ms
-//   or more is a missed 40 ms tick)
+// and, with --pace, frames counted for SECONDS (from --skip SECONDS after the first clock
+// frame), by the X server's own timestamps on the damage events:
+//   frames, per_minute and per_second (frames scaled to 60 s and 1 s)
+//   longest_gap_ms, gaps_over_60ms: between any two frames counted (a gap of 80 ms or more is
+//   a missed 40 ms tick when every tick draws)
+//   turn_frames_longest_gap_ms, turn_gaps_over_60ms: the same over the gaps under 300 ms only,
+//   the frames of a turn, when a still clock draws nothing between turns
+//   pauses, shortest_pause_ms, longest_pause_ms: the gaps of 300 ms or more
 // Then ends the program with SIGTERM. Exit code 0 when the clock was seen, 1 otherwise.
 
 #include <xcb/damage.h>
@@ -57,8 +62,8 @@ TReply<T> Own(T* reply) {
 
 void Usage() {
     std::fprintf(stderr,
-                 "usage: tumbra_frame_probe [--pace SECONDS] [--timeout SECONDS] -- PROGRAM "
-                 "[ARG...]\n");
+                 "usage: tumbra_frame_probe [--pace SECONDS] [--skip SECONDS] [--timeout SECONDS] "
+                 "-- PROGRAM [ARG...]\n");
 }
 
 // True when the row through the middle of the window has any pixel that is not black.
@@ -98,6 +103,7 @@ void EndChild(pid_t child) {
 
 int main(int argc, char** argv) {
     double paceSeconds = 0;
+    double skipSeconds = 0;
     double timeoutSeconds = 10;
     int first = 1;
     for (; first < argc; ++first) {
@@ -106,8 +112,10 @@ int main(int argc, char** argv) {
             ++first;
             break;
         }
-        if ((arg == "--pace" || arg == "--timeout") && first + 1 < argc) {
-            (arg == "--pace" ? paceSeconds : timeoutSeconds) = std::atof(argv[++first]);
+        if ((arg == "--pace" || arg == "--timeout" || arg == "--skip") && first + 1 < argc) {
+            (arg == "--pace"   ? paceSeconds
+             : arg == "--skip" ? skipSeconds
+                               : timeoutSeconds) = std::atof(argv[++first]);
         } else {
             Usage();
             return 2;
@@ -165,6 +173,7 @@ int main(int argc, char** argv) {
     double paceEnd = 0;
     bool inGroup = false;
     std::vector<uint32_t> frameTimes;  // server milliseconds, one a frame while pacing
+    uint32_t clockFrameServerMs = 0;
 
     const int fd = xcb_get_file_descriptor(c);
     double deadline = start + timeoutSeconds * 1e3;
@@ -224,7 +233,8 @@ int main(int argc, char** argv) {
                 if (clockFrameMs < 0) {
                     if (MiddleRowLit(c, window, width, height)) {
                         clockFrameMs = at;
-                        paceEnd = NowMs() + paceSeconds * 1e3 + 500;
+                        clockFrameServerMs = damage->timestamp;
+                        paceEnd = NowMs() + (skipSeconds + paceSeconds) * 1e3 + 500;
                         if (paceSeconds <= 0) {
                             done = true;
                         }
@@ -242,24 +252,41 @@ int main(int argc, char** argv) {
     EndChild(child);
 
     std::printf("map_ms %.1f\nclock_frame_ms %.1f\n", mapMs, clockFrameMs);
-    if (paceSeconds > 0 && clockFrameMs >= 0 && !frameTimes.empty()) {
-        // Frames in the first paceSeconds of server time from the first frame counted; the
-        // client's own window is a little longer, so that none at its end is missed.
+    if (paceSeconds > 0 && clockFrameMs >= 0) {
+        // Frames in paceSeconds of server time from skipSeconds after the first clock frame;
+        // the client's own window is a little longer, so that none at its end is missed.
+        const uint32_t skip = static_cast<uint32_t>(skipSeconds * 1e3);
         const uint32_t span = static_cast<uint32_t>(paceSeconds * 1e3);
-        std::size_t frames = 1;
-        uint32_t longest = 0;
-        int over = 0;
-        for (std::size_t i = 1; i < frameTimes.size(); ++i) {
-            if (frameTimes[i] - frameTimes[0] >= span) {
-                break;
+        std::vector<uint32_t> counted;
+        for (const uint32_t t : frameTimes) {
+            const uint32_t since = t - clockFrameServerMs;
+            if (since >= skip && since - skip < span) {
+                counted.push_back(t);
             }
-            const uint32_t gap = frameTimes[i] - frameTimes[i - 1];
+        }
+        uint32_t longest = 0, turnLongest = 0;
+        uint32_t shortestPause = 0, longestPause = 0;
+        int over = 0, turnOver = 0, pauses = 0;
+        for (std::size_t i = 1; i < counted.size(); ++i) {
+            const uint32_t gap = counted[i] - counted[i - 1];
             longest = std::max(longest, gap);
             over += gap > 60 ? 1 : 0;
-            ++frames;
+            if (gap < 300) {
+                turnLongest = std::max(turnLongest, gap);
+                turnOver += gap > 60 ? 1 : 0;
+            } else {
+                shortestPause = pauses == 0 ? gap : std::min(shortestPause, gap);
+                longestPause = std::max(longestPause, gap);
+                ++pauses;
+            }
         }
-        std::printf("frames %zu\nper_minute %.0f\nlongest_gap_ms %u\ngaps_over_60ms %d\n", frames,
-                    frames * 60.0 / paceSeconds, longest, over);
+        const std::size_t frames = counted.size();
+        std::printf(
+            "frames %zu\nper_minute %.0f\nper_second %.2f\nlongest_gap_ms %u\ngaps_over_60ms %d\n"
+            "turn_frames_longest_gap_ms %u\nturn_gaps_over_60ms %d\npauses %d\n"
+            "shortest_pause_ms %u\nlongest_pause_ms %u\n",
+            frames, frames * 60.0 / paceSeconds, frames / paceSeconds, longest, over, turnLongest,
+            turnOver, pauses, shortestPause, longestPause);
     }
     xcb_disconnect(c);
     return clockFrameMs >= 0 ? 0 : 1;

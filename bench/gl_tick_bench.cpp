@@ -35,7 +35,7 @@ struct TGLRig {
     TPlatform Platform;
     std::unique_ptr<TTumbra> Engine;
 
-    bool Start(benchmark::State& state) {
+    bool Start(benchmark::State& state, bool everyTick = false) {
         Panel.setFlags(Qt::Window | Qt::FramelessWindowHint);
         if (QScreen* screen = QGuiApplication::primaryScreen()) {
             Panel.setGeometry(screen->geometry());
@@ -50,7 +50,7 @@ struct TGLRig {
             state.SkipWithError("the GL window was never exposed");
             return false;
         }
-        Platform = {&Clock, &GL, &Raster, &App, &Keys, &Files, false};
+        Platform = {&Clock, &GL, &Raster, &App, &Keys, &Files, false, everyTick};
         Clock.Set(10, 37, 20);
         Engine = std::make_unique<TTumbra>(&Panel, Platform);
         Engine->SetShowSeconds(true);
@@ -69,9 +69,21 @@ struct TGLRig {
     }
 };
 
-// A whole tick in which no drum turns: two clears, the camera, three texture deletes, creations
-// and uploads, three quads, the swap.
+// A tick in which no drum turns, drawn all the same (as the comparison tests draw every tick):
+// two clears, the camera, three texture deletes, creations and uploads, three quads, the swap.
 void EngineTickGL_Still(benchmark::State& state) {
+    TGLRig rig;
+    if (!rig.Start(state, true)) {
+        return;
+    }
+    for (auto _ : state) {
+        rig.Engine->Render();
+    }
+    glFinish();
+}
+
+// The same tick as the clock runs it: the frame would be the one on screen, so nothing is drawn.
+void EngineTickGL_StillSkipped(benchmark::State& state) {
     TGLRig rig;
     if (!rig.Start(state)) {
         return;
@@ -156,6 +168,7 @@ void TextureUploadGL(benchmark::State& state) {
 }
 
 BENCHMARK(EngineTickGL_Still)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(EngineTickGL_StillSkipped)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 BENCHMARK(EngineTickGL_Turning)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(ClearAndSwapGL)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(DrumDrawGL)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();

@@ -3,8 +3,14 @@
 #   tumbra-2   "Tumbra.scr /s" with two drums (a settings file with the seconds flag off)
 #   tumbra-3   "Tumbra.scr /s" with three drums (the seconds flag on)
 #   floor      tumbra_floor: the same GL window clearing and swapping at 25 fps, drawing nothing
+#   glx-scene  tumbra_glx_scene: the saver's three-drum frame drawn every tick (both clears, the
+#              camera, each drum's texture deleted, made and uploaded, its quad, the swap) in a
+#              plain Xlib + GLX program without the toolkit: what the scene itself costs
+#   glx-clear  tumbra_glx_scene --clear: the same plain GLX window only clearing and swapping
 #   splitflap  XScreenSaver's split-flap clock: --root --mode clock24 --delay 40000
 #   gltext     XScreenSaver's gltext showing the time: --root --text '%H:%M:%S' --delay 40000
+#   before-2, before-3   with BASELINE=DIR: the Tumbra.scr of another build (an older version,
+#              to measure a change in one run) with two and three drums
 # (the two peers when installed: Debian's xscreensaver-gl). Each runs alone, WARMUP seconds
 # untimed and then DURATION seconds measured; the programs take turns, ROUNDS times over, so
 # that a change in the machine's load falls on all of them. The table gives medians.
@@ -12,18 +18,22 @@
 # Figures: CPU is the process's user + system time over the measured time, in % of one core
 # (/proc/PID/stat, all threads); X CPU is the same for the X server while that program ran (the
 # server copies every swapped frame to the screen); peak memory is the process's VmHWM at the
-# end. Then, for the three-drum saver: start-up (exec to the first frame showing the clock,
-# STARTS times, median) and tick pacing (frames over PACE seconds), both watched through the X
-# server by tumbra_frame_probe.
+# end; CPU + X server is the two together, what the program costs the machine. Then, for the
+# three-drum saver: start-up (exec to the first frame showing the clock, STARTS times, median);
+# and for both savers the frames shown in PACE seconds without a minute change (the clock held
+# by libfaketime to start at 10:37:05, counted from 2 s after the first clock frame) with the
+# gaps between the frames of a turn, all watched through the X server by tumbra_frame_probe.
 #
 # Usage: bench/whole_program.sh [BUILD_DIR]   (default build/default)
-# Environment: WARMUP (5), DURATION (20), ROUNDS (3), STARTS (7), PACE (60; 0 skips it),
-#              SUBJECTS (default "tumbra-2 tumbra-3 floor splitflap gltext").
+# Environment: WARMUP (5), DURATION (20), ROUNDS (3), STARTS (7), PACE (50, at most 52; 0 skips
+#              it), SUBJECTS (default "tumbra-2 tumbra-3 floor glx-scene glx-clear splitflap
+#              gltext", with before-2 and before-3 after the first two when BASELINE is set),
+#              BASELINE (a build folder holding another Tumbra.scr).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build=$(realpath "${1:-build/default}")
-for f in Tumbra.scr tumbra-make-settings tumbra_floor tumbra_frame_probe; do
+for f in Tumbra.scr tumbra-make-settings tumbra_floor tumbra_glx_scene tumbra_frame_probe; do
   [ -x "$build/$f" ] || { echo "No $build/$f: build the default preset first." >&2; exit 1; }
 done
 
@@ -35,8 +45,14 @@ warmup=${WARMUP:-5}
 duration=${DURATION:-20}
 rounds=${ROUNDS:-3}
 starts=${STARTS:-7}
-pace=${PACE:-60}
-subjects=(${SUBJECTS:-tumbra-2 tumbra-3 floor splitflap gltext})
+pace=${PACE:-50}
+baseline=${BASELINE:+$(realpath "$BASELINE")}
+if [ -n "$baseline" ]; then
+  [ -x "$baseline/Tumbra.scr" ] || { echo "No $baseline/Tumbra.scr." >&2; exit 1; }
+  subjects=(${SUBJECTS:-tumbra-2 tumbra-3 before-2 before-3 floor glx-scene glx-clear splitflap gltext})
+else
+  subjects=(${SUBJECTS:-tumbra-2 tumbra-3 floor glx-scene glx-clear splitflap gltext})
+fi
 hacks=/usr/libexec/xscreensaver
 
 work=$(mktemp -d /tmp/tumbra-whole.XXXXXX)
@@ -71,6 +87,7 @@ done
 available() {
   case "$1" in
     splitflap | gltext) [ -x "$hacks/$1" ] ;;
+    before-2 | before-3) [ -n "$baseline" ] ;;
     *) true ;;
   esac
 }
@@ -79,7 +96,11 @@ start() {
   case "$1" in
     tumbra-2) XDG_CONFIG_HOME="$config2" exec "$build/Tumbra.scr" /s ;;
     tumbra-3) XDG_CONFIG_HOME="$config3" exec "$build/Tumbra.scr" /s ;;
+    before-2) XDG_CONFIG_HOME="$config2" exec "$baseline/Tumbra.scr" /s ;;
+    before-3) XDG_CONFIG_HOME="$config3" exec "$baseline/Tumbra.scr" /s ;;
     floor) exec "$build/tumbra_floor" ;;
+    glx-scene) exec "$build/tumbra_glx_scene" --drums 3 ;;
+    glx-clear) exec "$build/tumbra_glx_scene" --clear ;;
     splitflap) exec "$hacks/splitflap" --root --mode clock24 --delay 40000 ;;
     gltext) exec "$hacks/gltext" --root --text '%H:%M:%S' --delay 40000 ;;
   esac
@@ -128,35 +149,62 @@ for s in "${subjects[@]}"; do
   echo "$s $(cut -d' ' -f1 "$work/$s.runs" | median) $(cut -d' ' -f2 "$work/$s.runs" | median) $(cut -d' ' -f3 "$work/$s.runs" | median)" >>"$work/medians"
 done
 
-echo
-awk '
-  { name[NR] = $1; cpu[$1] = $2; xcpu[$1] = $3; mem[$1] = $4 / 1024; n = NR }
-  function ratio(a, b) { return (b > 0) ? sprintf("%.2f", a / b) : "-" }
-  END {
-    printf "| Program | CPU %% | x floor | x splitflap | x gltext | X server CPU %% | Peak MiB | x floor | x splitflap | x gltext |\n"
-    printf "|---|---|---|---|---|---|---|---|---|---|\n"
-    for (i = 1; i <= n; i++) {
-      s = name[i]
-      printf "| %s | %.1f | %s | %s | %s | %.1f | %.0f | %s | %s | %s |\n", s, cpu[s],
-        ratio(cpu[s], cpu["floor"]), ratio(cpu[s], cpu["splitflap"]), ratio(cpu[s], cpu["gltext"]),
-        xcpu[s], mem[s], ratio(mem[s], mem["floor"]), ratio(mem[s], mem["splitflap"]), ratio(mem[s], mem["gltext"])
-    }
-  }' "$work/medians"
+if [ -f "$work/medians" ]; then
+  echo
+  awk '
+    { name[NR] = $1; cpu[$1] = $2; xcpu[$1] = $3; mem[$1] = $4 / 1024; n = NR }
+    function ratio(a, b) { return (b > 0) ? sprintf("%.2f", a / b) : "-" }
+    END {
+      printf "| Program | CPU %% | x floor | x splitflap | x gltext | X server CPU %% | CPU + X server %% | x gltext | Peak MiB | x floor | x splitflap | x gltext |\n"
+      printf "|---|---|---|---|---|---|---|---|---|---|---|---|\n"
+      for (i = 1; i <= n; i++) {
+        s = name[i]
+        printf "| %s | %.1f | %s | %s | %s | %.1f | %.1f | %s | %.0f | %s | %s | %s |\n", s, cpu[s],
+          ratio(cpu[s], cpu["floor"]), ratio(cpu[s], cpu["splitflap"]), ratio(cpu[s], cpu["gltext"]),
+          xcpu[s], cpu[s] + xcpu[s], ratio(cpu[s] + xcpu[s], cpu["gltext"] + xcpu["gltext"]),
+          mem[s], ratio(mem[s], mem["floor"]), ratio(mem[s], mem["splitflap"]), ratio(mem[s], mem["gltext"])
+      }
+    }' "$work/medians"
+fi
 
 if [ "$starts" -gt 0 ]; then
+  # Taking turns with the baseline, when there is one.
+  programs=("tumbra-3 $build/Tumbra.scr")
+  [ -n "$baseline" ] && programs+=("before-3 $baseline/Tumbra.scr")
   for i in $(seq 1 "$starts"); do
-    XDG_CONFIG_HOME="$config3" "$build/tumbra_frame_probe" -- "$build/Tumbra.scr" /s >"$work/start.$i"
+    for p in "${programs[@]}"; do
+      XDG_CONFIG_HOME="$config3" "$build/tumbra_frame_probe" -- "${p#* }" /s >"$work/start.${p%% *}.$i"
+    done
   done
   echo
-  echo "Start-up of tumbra-3 over $starts starts (ms from exec, median): window mapped $(
-    awk '/^map_ms/ { print $2 }' "$work"/start.* | median), first clock frame $(
-    awk '/^clock_frame_ms/ { print $2 }' "$work"/start.* | median) (all: $(
-    awk '/^clock_frame_ms/ { printf "%s ", $2 }' "$work"/start.*))"
+  for p in "${programs[@]}"; do
+    name=${p%% *}
+    echo "Start-up of $name over $starts starts (ms from exec, median): window mapped $(
+      awk '/^map_ms/ { print $2 }' "$work"/start."$name".* | median), first clock frame $(
+      awk '/^clock_frame_ms/ { print $2 }' "$work"/start."$name".* | median) (all: $(
+      awk '/^clock_frame_ms/ { printf "%s ", $2 }' "$work"/start."$name".*))"
+  done
 fi
 
 if [ "$pace" != 0 ]; then
-  XDG_CONFIG_HOME="$config3" "$build/tumbra_frame_probe" --pace "$pace" -- "$build/Tumbra.scr" /s >"$work/pace"
-  awk -v p="$pace" '{ v[$1] = $2 } END {
-    printf "Tick pacing of tumbra-3 over %s s: %d frames, %d a minute (1500 expected), longest gap %d ms, gaps over 60 ms: %d\n",
-      p, v["frames"], v["per_minute"], v["longest_gap_ms"], v["gaps_over_60ms"] }' "$work/pace"
+  faketime=$(ls /usr/lib/*/faketime/libfaketime.so.1 2>/dev/null | head -1)
+  if [ -z "$faketime" ]; then
+    echo "Frames of a still minute: libfaketime is not installed, left out"
+    exit 0
+  fi
+  echo
+  runs=("tumbra-2 $build/Tumbra.scr" "tumbra-3 $build/Tumbra.scr")
+  [ -n "$baseline" ] && runs+=("before-2 $baseline/Tumbra.scr" "before-3 $baseline/Tumbra.scr")
+  for r in "${runs[@]}"; do
+    name=${r%% *}
+    config=$config2
+    [ "${name#*-}" = 3 ] && config=$config3
+    XDG_CONFIG_HOME="$config" "$build/tumbra_frame_probe" --pace "$pace" --skip 2 -- \
+      env FAKETIME="@2026-03-04 10:37:05" FAKETIME_DONT_FAKE_MONOTONIC=1 LD_PRELOAD="$faketime" \
+      "${r#* }" /s >"$work/pace.$name"
+    awk -v p="$pace" -v n="$name" '{ v[$1] = $2 } END {
+      printf "Frames of %s over %s s without a minute change: %d (%.2f a second); turn frames: longest gap %d ms, gaps over 60 ms: %d; pauses between turns: %d, %d-%d ms\n",
+        n, p, v["frames"], v["per_second"], v["turn_frames_longest_gap_ms"], v["turn_gaps_over_60ms"],
+        v["pauses"], v["shortest_pause_ms"], v["longest_pause_ms"] }' "$work/pace.$name"
+  done
 fi

@@ -19,6 +19,7 @@ TDrumlet::TDrumlet(const double& position, const bool& twoDigits, IGL& gl, IFace
       // Left uncleared: nothing reads it before the first font paints it.
       FPixels(new std::uint8_t[static_cast<std::size_t>(FSize) * FSize * 3]),
       FTexture(0),
+      FRepainted(true),
       FGL(gl),
       FRaster(raster) {
     PaintFace();
@@ -69,7 +70,12 @@ void TDrumlet::ShowValue(const int& value) {
     }
 }
 
+bool TDrumlet::Still(const int& value) const {
+    return !FRepainted && !FSpinning && value == FValue;
+}
+
 void TDrumlet::Draw(const double& angle) {
+    FRepainted = false;
     if (FTexture != 0) {
         FGL.DeleteTexture(FTexture);
     }
@@ -139,4 +145,5 @@ void TDrumlet::PaintFace() {
 
     FRaster.CopyBottomUp(FPixels.get());
     FRaster.End();
+    FRepainted = true;
 }

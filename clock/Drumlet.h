@@ -22,6 +22,9 @@ class TDrumlet {
     void SetCaption(const std::string& caption);
     // One frame: starts or continues a turn when the value changes, then draws the quad.
     void ShowValue(const int& value);
+    // True when ShowValue(value) would draw exactly what the last draw drew: no turn going on
+    // or starting, and the face not painted since that draw.
+    bool Still(const int& value) const;
 
     // The colour with its red and blue bytes exchanged and its top byte cleared. Not needed
     // with a raster that stores red first, which is the one we paint on.
@@ -38,6 +41,8 @@ class TDrumlet {
     int Value() const { return FValue; }
     int Step() const { return FStep; }
     bool Spinning() const { return FSpinning; }
+    // The face was painted since the quad was last drawn, or the quad was never drawn.
+    bool Repainted() const { return FRepainted; }
     const std::string& Caption() const { return FCaption; }
     double Position() const { return FPosition; }
     bool TwoDigits() const { return FTwoDigits; }
@@ -61,6 +66,7 @@ class TDrumlet {
     TFont* FFont;  // borrowed from the engine
     std::unique_ptr<std::uint8_t[]> FPixels;
     std::uint32_t FTexture;
+    bool FRepainted;
 
     IGL& FGL;
     IFaceRaster& FRaster;

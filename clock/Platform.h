@@ -102,7 +102,14 @@ class TPanel {
     virtual bool DescribePixelFormat(TPixelFormat& format) = 0;
     // Creates the rendering context on the panel and makes it current on this thread.
     virtual void CreateContext() = 0;
+    // Makes the context made by CreateContext current again before a frame is drawn; a panel
+    // whose context stays current does nothing.
+    virtual void MakeCurrent() = 0;
     virtual void SwapBuffers() = 0;
+    // True while the screen may not show the last frame handed to SwapBuffers: no frame shown
+    // yet, the window system reported the content lost (the window mapped again, uncovered), or
+    // the last swap could not show its frame. A swap that shows its frame clears it.
+    virtual bool ContentLost() const = 0;
     // Unbinds the context and deletes it, and with it every texture made in it.
     virtual void DeleteContext() = 0;
 };
@@ -164,4 +171,7 @@ struct TPlatform {
     IKeyStore* Keys = nullptr;
     IFileSystem* Files = nullptr;
     bool GLInitDone = false;
+    // Draws a frame on every tick, also when it would be the one already on screen. Only for
+    // tests that compare the screen with and without the still ticks left out.
+    bool DrawEveryTick = false;
 };

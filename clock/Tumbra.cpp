@@ -132,6 +132,17 @@ void TTumbra::Render() {
         return;
     }
 
+    const TTimeOfDay now = FPlatform.Clock->Now();
+    const int h = now.Hour;
+    const std::string caption = F24Hour ? "" : (h >= 12 ? "PM" : "AM");
+    const int values[3] = {F24Hour ? h : (h % 12 == 0 ? 12 : h % 12), now.Minute, now.Second};
+    // A drum that keeps its caption and value and does not turn would only draw its last
+    // picture again.
+    if (!FrameDue(caption, values)) {
+        return;
+    }
+
+    FHost->MakeCurrent();
     for (const std::uint32_t texture : FOrphanTextures) {
         gl.DeleteTexture(texture);
     }
@@ -141,21 +152,28 @@ void TTumbra::Render() {
     gl.Clear(GL_DEPTH_BUFFER_BIT);
     SetupCamera();
 
-    const TTimeOfDay now = FPlatform.Clock->Now();
-    const int h = now.Hour;
     // The caption goes first, so that a face repainted for it already shows the new form.
-    if (F24Hour) {
-        FDrums[0]->SetCaption("");
-        FDrums[0]->ShowValue(h);
-    } else {
-        FDrums[0]->SetCaption(h >= 12 ? "PM" : "AM");
-        FDrums[0]->ShowValue(h % 12 == 0 ? 12 : h % 12);
-    }
-    FDrums[1]->ShowValue(now.Minute);
-    if (FShowSeconds) {
-        FDrums[2]->ShowValue(now.Second);
+    FDrums[0]->SetCaption(caption);
+    for (int i = 0; i < DrumCount(); ++i) {
+        FDrums[i]->ShowValue(values[i]);
     }
     FHost->SwapBuffers();
+    FProjectionChanged = false;
+}
+
+bool TTumbra::FrameDue(const std::string& caption, const int (&values)[3]) const {
+    if (FPlatform.DrawEveryTick || FProjectionChanged || FHost->ContentLost()) {
+        return true;
+    }
+    if (caption != FDrums[0]->Caption()) {
+        return true;
+    }
+    for (int i = 0; i < DrumCount(); ++i) {
+        if (!FDrums[i]->Still(values[i])) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool TTumbra::InitGL() {
@@ -211,11 +229,13 @@ void TTumbra::Resize() {
     if (!FrustumFor(w, h, f)) {
         return;
     }
+    FHost->MakeCurrent();
     IGL& gl = *FPlatform.GL;
     gl.Viewport(0, 0, w, h);
     gl.MatrixMode(GL_PROJECTION);
     gl.LoadIdentity();
     gl.Frustum(f.Left, f.Right, f.Bottom, f.Top, 1.0, 1000.0);
+    FProjectionChanged = true;
 }
 
 void TTumbra::SetupCamera() {

@@ -11,7 +11,8 @@
 #include "Types.h"
 
 // The clock engine: holds the settings, owns the drums and the panel's OpenGL context, and on
-// every tick maps the time of day onto the drums and draws one frame.
+// every tick maps the time of day onto the drums and draws one frame, unless that frame would be
+// the one already on screen: a still clock makes no GL call.
 class TTumbra {
   public:
     // Loads the settings file; throws Exception when it exists but cannot be read.
@@ -32,9 +33,12 @@ class TTumbra {
     void Set24Hour(const bool& on);
     void SetShowSeconds(const bool& on);
 
-    // One tick. The first tick of the process sets up the surface and only clears it.
+    // One tick. The first tick of the process sets up the surface and only clears it. A later
+    // tick draws a whole frame when a drum turns or starts a turn, a face was painted since the
+    // last frame, the projection was set, or the panel's content was lost; otherwise it makes no
+    // GL call at all.
     void Render();
-    // Viewport and projection from the host's client size.
+    // Viewport and projection from the host's client size; the next tick draws.
     void Resize();
     // Writes the settings over the start of the settings file; throws Exception on failure.
     void SaveSettings();
@@ -59,6 +63,8 @@ class TTumbra {
     bool InitGL();
     bool SetupPixelFormat();
     void SetupCamera();
+    // Whether a tick showing these hour caption and drum values must draw.
+    bool FrameDue(const std::string& caption, const int (&values)[3]) const;
 
     bool FGLReady;
     bool FShowSeconds = false;
@@ -77,4 +83,6 @@ class TTumbra {
     std::vector<std::uint32_t> FOrphanTextures;
     // Set while a tick runs, so that a tick dispatched by a modal box inside it is turned away.
     bool FRendering = false;
+    // The projection was set since the last frame drawn.
+    bool FProjectionChanged = false;
 };

@@ -356,8 +356,7 @@ void TForm3::BitBtn2Click() {
 
 void TForm3::Timer1Timer() {
     if (FClock) {
-        // Composing the window makes the toolkit's own context current.
-        GLPanel->MakeCurrent();
+        // The engine makes the preview's context current when the tick draws.
         FClock->Render();
     }
     UpdateLanguage();

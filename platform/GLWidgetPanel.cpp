@@ -51,6 +51,7 @@ void TGLWidgetPanel::CreateContext() {
 
 void TGLWidgetPanel::SwapBuffers() {
     ++FSwaps;
+    FContentLost = false;
     update();
 }
 
@@ -73,8 +74,14 @@ void TGLWidgetPanel::initializeGL() {
     QOpenGLFunctions* gl = context()->functions();
     gl->glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    FContentLost = true;
 }
 
 void TGLWidgetPanel::paintGL() {
     // The engine has drawn the frame already.
+}
+
+void TGLWidgetPanel::resizeGL(int /*width*/, int /*height*/) {
+    // A new size comes with a new, empty framebuffer.
+    FContentLost = true;
 }

@@ -1,6 +1,7 @@
 #include "GLWindowPanel.h"
 
 #include <QCloseEvent>
+#include <QExposeEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QOpenGLContext>
@@ -75,10 +76,20 @@ void TGLWindowPanel::CreateContext() {
     }
 }
 
+void TGLWindowPanel::MakeCurrent() {
+    // Only another context made current meanwhile needs the call.
+    if (FContext && QOpenGLContext::currentContext() != FContext.get()) {
+        FContext->makeCurrent(this);
+    }
+}
+
 void TGLWindowPanel::SwapBuffers() {
     // Swapping to a window that is not on screen is undefined in Qt; the frame is lost either way.
     if (FContext && isExposed()) {
         FContext->swapBuffers(this);
+        FContentLost = false;
+    } else {
+        FContentLost = true;
     }
 }
 
@@ -107,6 +118,12 @@ void TGLWindowPanel::mouseMoveEvent(QMouseEvent* event) {
 void TGLWindowPanel::resizeEvent(QResizeEvent* event) {
     QWindow::resizeEvent(event);
     emit Resized();
+}
+
+void TGLWindowPanel::exposeEvent(QExposeEvent* event) {
+    // Mapped, uncovered, or taken off the screen: what the window shows is not the last frame.
+    FContentLost = true;
+    QWindow::exposeEvent(event);
 }
 
 void TGLWindowPanel::closeEvent(QCloseEvent* event) {

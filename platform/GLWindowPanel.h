@@ -14,7 +14,10 @@ class QOpenGLContext;
 // A native OpenGL window that the clock engine draws on: the context is created at the engine's
 // first tick, made current once and kept current until the engine deletes it. The window only
 // reports input, size changes and close requests; what they mean (and the window's flags and
-// cursor) is up to the form that owns it, top-level or inside another program's window.
+// cursor) is up to the form that owns it, top-level or inside another program's window. It
+// keeps track of whether the screen still shows the last frame swapped: every expose (the
+// window mapped, or uncovered by another window) and every swap it had to skip means it may
+// not.
 class TGLWindowPanel final : public QWindow, public TPanel {
     Q_OBJECT
 
@@ -35,7 +38,9 @@ class TGLWindowPanel final : public QWindow, public TPanel {
     bool SetPixelFormat() override;
     bool DescribePixelFormat(TPixelFormat& format) override;
     void CreateContext() override;
+    void MakeCurrent() override;
     void SwapBuffers() override;
+    bool ContentLost() const override { return FContentLost; }
     void DeleteContext() override;
 
     QOpenGLContext* Context() const { return FContext.get(); }
@@ -55,8 +60,10 @@ class TGLWindowPanel final : public QWindow, public TPanel {
     void mouseMoveEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void exposeEvent(QExposeEvent* event) override;
 
   private:
     std::unique_ptr<QOpenGLContext> FContext;
     int FSwapInterval = 0;
+    bool FContentLost = true;
 };

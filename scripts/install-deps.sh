@@ -18,7 +18,7 @@ packages=(
   build-essential dpkg-dev debhelper lintian mate-screensaver dbus dbus-x11 libglib2.0-bin
   dconf-gsettings-backend dconf-service
   # benchmarks
-  libbenchmark-dev valgrind libxcb-damage0-dev
+  libbenchmark-dev valgrind libxcb-damage0-dev libx11-dev
 )
 
 missing=()

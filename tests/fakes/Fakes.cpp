@@ -204,8 +204,12 @@ bool TFakePanel::DescribePixelFormat(TPixelFormat& format) {
 void TFakePanel::CreateContext() {
     Record("CreateContext");
 }
+void TFakePanel::MakeCurrent() {
+    Record("MakeCurrent");
+}
 void TFakePanel::SwapBuffers() {
     Record("SwapBuffers");
+    Lost = !ShowsSwaps;
 }
 void TFakePanel::DeleteContext() {
     Record("DeleteContext");

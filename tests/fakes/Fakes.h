@@ -119,11 +119,15 @@ class TRecordingRaster final : public IFaceRaster {
     int FFills = 0;
 };
 
-// A panel whose set-up steps succeed or fail as the test says.
+// A panel whose set-up steps succeed or fail as the test says. Its content counts as lost until
+// a swap shows a frame; a test sets Lost for an expose, and ShowsSwaps false for a window whose
+// swaps cannot show.
 class TFakePanel final : public TPanel {
   public:
     int Width = 800, Height = 600;
     bool FormatOk = true, DescribeOk = true;
+    bool Lost = true;
+    bool ShowsSwaps = true;
     TPixelFormat Format{8, 8, 8, 24, true};
     std::vector<std::string> Calls;
     TCallLog* Log = nullptr;
@@ -133,7 +137,9 @@ class TFakePanel final : public TPanel {
     bool SetPixelFormat() override;
     bool DescribePixelFormat(TPixelFormat& format) override;
     void CreateContext() override;
+    void MakeCurrent() override;
     void SwapBuffers() override;
+    bool ContentLost() const override { return Lost; }
     void DeleteContext() override;
 
   private:

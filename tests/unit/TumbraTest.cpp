@@ -193,11 +193,17 @@ TEST_F(EngineTest, FirstTickSetsUpTheSurfaceAndDrawsNoDrum) {
     const std::size_t start = Fakes.Log.size();
     Tick();
     const std::vector<std::string> kFirst = {
-        "Panel SetPixelFormat",    "Panel DescribePixelFormat",
-        "Panel CreateContext",     "GL ClearColor 0 0 0 1",
-        "GL Viewport 0 0 800 600", "GL MatrixMode 0x1701",
-        "GL LoadIdentity",         "GL Frustum -0.666667 0.666667 -0.500000 0.500000 1 1000",
-        "GL Clear 0x4000",         "GL Clear 0x100",
+        "Panel SetPixelFormat",
+        "Panel DescribePixelFormat",
+        "Panel CreateContext",
+        "GL ClearColor 0 0 0 1",
+        "Panel MakeCurrent",
+        "GL Viewport 0 0 800 600",
+        "GL MatrixMode 0x1701",
+        "GL LoadIdentity",
+        "GL Frustum -0.666667 0.666667 -0.500000 0.500000 1 1000",
+        "GL Clear 0x4000",
+        "GL Clear 0x100",
         "Panel SwapBuffers",
     };
     EXPECT_EQ(LogSince(start), kFirst);
@@ -221,13 +227,9 @@ TEST_F(EngineTest, LaterTickClearsPlacesTheCameraDrawsCaptionFirstAndSwaps) {
     Tick();
     const auto log = LogSince(start);
     const std::vector<std::string> kHead = {
-        "GL Clear 0x4000",
-        "GL Clear 0x100",
-        "GL MatrixMode 0x1700",
-        "GL LoadIdentity",
-        "GL LookAt 10.5 0 0 0 0 0 0 0 1",
-        "GL Enable 0xb71",
-        "GL Enable 0xba1",
+        "Panel MakeCurrent",    "GL Clear 0x4000", "GL Clear 0x100",
+        "GL MatrixMode 0x1700", "GL LoadIdentity", "GL LookAt 10.5 0 0 0 0 0 0 0 1",
+        "GL Enable 0xb71",      "GL Enable 0xba1",
     };
     ASSERT_GE(log.size(), kHead.size() + 2);
     EXPECT_EQ(std::vector<std::string>(log.begin(), log.begin() + kHead.size()), kHead);
@@ -237,7 +239,7 @@ TEST_F(EngineTest, LaterTickClearsPlacesTheCameraDrawsCaptionFirstAndSwaps) {
     EXPECT_EQ(Fakes.Raster.Paints[2].Caption, "PM");
     EXPECT_EQ(Fakes.Raster.Paints[2].Digits, "0");
     EXPECT_EQ(log.back(), "Panel SwapBuffers");
-    EXPECT_EQ(CountPrefix(log, "Panel "), 1);
+    EXPECT_EQ(CountPrefix(log, "Panel "), 2);
     EXPECT_EQ(CountPrefix(log, "GL Frustum"), 0);
     ASSERT_EQ(Fakes.GL.Quads.size(), 2u);
     EXPECT_EQ(Fakes.GL.Quads[0].TranslateY, -2.25);

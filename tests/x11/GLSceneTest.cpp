@@ -54,6 +54,8 @@ class TCapturingPanel final : public TPanel {
         return FPanel.DescribePixelFormat(format);
     }
     void CreateContext() override { FPanel.CreateContext(); }
+    void MakeCurrent() override { FPanel.MakeCurrent(); }
+    bool ContentLost() const override { return FPanel.ContentLost(); }
     void DeleteContext() override { FPanel.DeleteContext(); }
     void SwapBuffers() override {
         TFrame frame;
@@ -269,6 +271,9 @@ TEST_F(GLScene, ATurnMovesTheFaceAndTheTwelfthFrameShowsTheNewValueUpright) {
     FPlatform.Clock.Set(0, 1, 0);
     const std::size_t changed = FCapture->Frames.size();
     Tick(13);
+    // Eleven frames of the turn and one with the new face; the thirteenth tick stands still and
+    // draws nothing, so the twelfth frame stays on the screen.
+    ASSERT_EQ(FCapture->Frames.size(), changed + 12);
     const auto after = [&](int n) -> const TFrame& { return FCapture->Frames[changed + n - 1]; };
 
     const int area =
@@ -284,7 +289,6 @@ TEST_F(GLScene, ATurnMovesTheFaceAndTheTwelfthFrameShowsTheNewValueUpright) {
     EXPECT_TRUE(Near(twelfth.At(minutes.X(0.5), minutes.Y(0.97)), kFrameRgb));
     EXPECT_TRUE(Near(twelfth.At(minutes.X(0.5), minutes.Top + 0.15 * k), kBlack));
     EXPECT_GT(Differences(twelfth, before, minutes), area / 100);
-    EXPECT_EQ(Differences(twelfth, after(13), sweep), 0);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 

@@ -86,7 +86,9 @@ class TUnreadablePanel final : public TPanel {
     bool SetPixelFormat() override { return FPanel.SetPixelFormat(); }
     bool DescribePixelFormat(TPixelFormat&) override { return false; }
     void CreateContext() override { FPanel.CreateContext(); }
+    void MakeCurrent() override { FPanel.MakeCurrent(); }
     void SwapBuffers() override { FPanel.SwapBuffers(); }
+    bool ContentLost() const override { return FPanel.ContentLost(); }
     void DeleteContext() override {
         ++ContextDeletes;
         FPanel.DeleteContext();

@@ -184,10 +184,15 @@ class DialogTest : public ::testing::Test {
         return *FForm;
     }
 
-    // Waits for the next ticks of the dialog's own timer.
+    // Waits for the next ticks of the dialog's own timer (a tick of a still clock draws nothing,
+    // so frames cannot count them).
     void Ticks(int count) {
-        const int until = FForm->GLPanel->Swaps() + count;
-        ASSERT_TRUE(WaitUntil([&] { return FForm->GLPanel->Swaps() >= until; }));
+        int seen = 0;
+        const QMetaObject::Connection counting =
+            QObject::connect(FForm->Timer1, &QTimer::timeout, [&seen] { ++seen; });
+        const bool done = WaitUntil([&] { return seen >= count; });
+        QObject::disconnect(counting);
+        ASSERT_TRUE(done);
     }
 
     // Clicks a colour swatch and answers its chooser: with a colour to accept, or with none to
@@ -750,6 +755,55 @@ TEST_F(DialogTest, SteadyTicksResizeAndMoveNothing) {
     }
     Ticks(5);
     EXPECT_EQ(counter.Changes, 0);
+}
+
+// Counts the paints of a widget.
+class TPaintCounter final : public QObject {
+  public:
+    int Paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        Paints += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
+
+// A clock that stands at one time of day.
+class THeldClock final : public IClock {
+  public:
+    TTimeOfDay Now() override { return {10, 37, 20, 0}; }
+};
+
+TEST_F(DialogTest, AStillPreviewIsNeitherDrawnNorRepaintedOnItsTicks) {
+    WriteBytes(FPath, Encode(TRecord{}));
+    THeldClock held;
+    TPlatform& platform = gApplication->Platform();
+    IClock* const own = platform.Clock;
+    platform.Clock = &held;
+    TForm3& form = Open();
+    // The drums turn to the time, and the face painted at the end of the turn is shown.
+    EXPECT_TRUE(WaitUntil([&] {
+        for (int d = 0; d < form.Clock()->DrumCount(); ++d) {
+            const TDrumlet& drum = form.Clock()->Drum(d);
+            if (drum.Spinning() || drum.Repainted()) {
+                return false;
+            }
+        }
+        return true;
+    }));
+    TPaintCounter counter;
+    form.GLPanel->installEventFilter(&counter);
+    const int swaps = form.GLPanel->Swaps();
+    Ticks(10);
+    EXPECT_EQ(form.GLPanel->Swaps(), swaps);
+    EXPECT_EQ(counter.Paints, 0);
+
+    // A change is drawn once and shown.
+    form.Clock()->SetFrameColor(0x0000FF);
+    Ticks(3);
+    EXPECT_EQ(form.GLPanel->Swaps(), swaps + 1);
+    EXPECT_GE(counter.Paints, 1);
+    form.GLPanel->removeEventFilter(&counter);
+    platform.Clock = own;
 }
 
 TEST(DialogCentering, LeftEdgeIsTruncatedTowardZero) {

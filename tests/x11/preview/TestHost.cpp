@@ -17,6 +17,10 @@
 //   colors            prints "colors <distinct> background <count>" for what the window
 //                     shows,
 //                     the windows inside it included
+//   picture           prints "picture <checksum>" of what the window shows, the windows inside
+//                     it included
+//   cover             maps a green window of another client's kind over the whole host window
+//   uncover           takes that window away again
 // With "--colors ID" it only prints that line for the window ID and ends.
 // Each command answers with one line. End of input ends the program.
 
@@ -100,6 +104,35 @@ bool Watched(xcb_connection_t* c, xcb_window_t window) {
 
 using Clock = std::chrono::steady_clock;
 
+// A checksum of what the window shows.
+std::string Picture(xcb_connection_t* c, xcb_window_t window) {
+    auto* geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
+    if (geometry == nullptr) {
+        return "picture none";
+    }
+    auto* image = xcb_get_image_reply(c,
+                                      xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0,
+                                                    geometry->width, geometry->height, ~0u),
+                                      nullptr);
+    std::free(geometry);
+    if (image == nullptr) {
+        return "picture none";
+    }
+    const uint8_t* data = xcb_get_image_data(image);
+    const int length = xcb_get_image_data_length(image);
+    uint64_t hash = 1469598103934665603ull;
+    for (int i = 0; i < length; ++i) {
+        // The padding byte of 32-bit pixels carries nothing.
+        if (i % 4 != 3) {
+            hash = (hash ^ data[i]) * 1099511628211ull;
+        }
+    }
+    std::free(image);
+    char text[40];
+    std::snprintf(text, sizeof text, "picture %016llx", static_cast<unsigned long long>(hash));
+    return text;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -166,6 +199,7 @@ int main(int argc, char** argv) {
         timing = false;
     };
 
+    xcb_window_t cover = XCB_NONE;
     pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {xcb_get_file_descriptor(c), POLLIN, 0}};
     std::string line;
     for (;;) {
@@ -269,6 +303,31 @@ int main(int argc, char** argv) {
             std::cout << "pixmap " << pixmap << std::endl;
         } else if (command == "colors") {
             std::cout << Colors(c, window) << std::endl;
+        } else if (command == "picture") {
+            std::cout << Picture(c, window) << std::endl;
+        } else if (command == "cover") {
+            auto* geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
+            if (cover == XCB_NONE && geometry != nullptr) {
+                cover = xcb_generate_id(c);
+                const uint32_t attributes[] = {0x00FF00, 1};
+                const auto border2 = static_cast<uint16_t>(2 * geometry->border_width);
+                xcb_create_window(c, XCB_COPY_FROM_PARENT, cover, screen->root, geometry->x,
+                                  geometry->y, static_cast<uint16_t>(geometry->width + border2),
+                                  static_cast<uint16_t>(geometry->height + border2), 0,
+                                  XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                                  XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, attributes);
+                xcb_map_window(c, cover);
+            }
+            std::free(geometry);
+            std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+            std::cout << "ok" << std::endl;
+        } else if (command == "uncover") {
+            if (cover != XCB_NONE) {
+                xcb_destroy_window(c, cover);
+                cover = XCB_NONE;
+            }
+            std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+            std::cout << "ok" << std::endl;
         } else {
             std::cout << "unknown command" << std::endl;
         }

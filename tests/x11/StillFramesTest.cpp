@@ -1,0 +1,291 @@
+// Still ticks left out change nothing on the screen. Two engines with real GL run side by side
+// through the same simulated clock time and the same changes, one drawing only the frames that
+// change, the other drawing every tick; after every tick both windows' parts of the screen are
+// read back from the X server and must be the same, pixel for pixel. The span holds an hour and
+// a minute change, seconds on and off, both hour forms, a colour and a font change, a resize, a
+// window mapped over the clocks and taken away again, and the clocks' windows unmapped and
+// mapped again.
+
+#include <QtGui/qguiapplication_platform.h>
+#include <QGuiApplication>
+#include <QTest>
+
+#include <GL/gl.h>
+#include <xcb/xcb.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "X11Display.h"
+#include "clock/Tumbra.h"
+#include "fakes/Fakes.h"
+#include "platform/FaceRaster.h"
+#include "platform/GLWindowPanel.h"
+#include "platform/RealGL.h"
+
+namespace {
+
+// The window panel, counting the frames handed to it.
+class TCountingPanel final : public TPanel {
+  public:
+    explicit TCountingPanel(TGLWindowPanel& panel) : FPanel(panel) {}
+    int Swaps = 0;
+
+    int ClientWidth() const override { return FPanel.ClientWidth(); }
+    int ClientHeight() const override { return FPanel.ClientHeight(); }
+    bool SetPixelFormat() override { return FPanel.SetPixelFormat(); }
+    bool DescribePixelFormat(TPixelFormat& format) override {
+        return FPanel.DescribePixelFormat(format);
+    }
+    void CreateContext() override { FPanel.CreateContext(); }
+    void MakeCurrent() override { FPanel.MakeCurrent(); }
+    void SwapBuffers() override {
+        ++Swaps;
+        FPanel.SwapBuffers();
+    }
+    bool ContentLost() const override { return FPanel.ContentLost(); }
+    void DeleteContext() override { FPanel.DeleteContext(); }
+
+  private:
+    TGLWindowPanel& FPanel;
+};
+
+// One clock: its window at a place on the screen, its engine on its own platform.
+struct TClock {
+    TFakePlatform Fakes;
+    TRealGL GL;
+    TQtFaceRaster Raster;
+    TGLWindowPanel Window;
+    TCountingPanel Panel{Window};
+    std::unique_ptr<TTumbra> Engine;
+    int Left = 0, Top = 0;
+
+    TClock(int left, int top, bool everyTick) : Left(left), Top(top) {
+        Fakes.Platform.GL = &GL;
+        Fakes.Platform.Raster = &Raster;
+        Fakes.Platform.DrawEveryTick = everyTick;
+        Window.setFlags(Qt::Window | Qt::FramelessWindowHint);
+        Window.setGeometry(left, top, 320, 200);
+        Window.show();
+        Engine = std::make_unique<TTumbra>(&Panel, Fakes.Platform);
+    }
+    ~TClock() { Engine.reset(); }
+};
+
+constexpr int kAreaWidth = 360, kAreaHeight = 300;
+constexpr int kLeftA = 20, kLeftB = 700, kTop = 30;
+
+class StillFrames : public ::testing::Test {
+  protected:
+    xcb_connection_t* C = nullptr;
+    xcb_window_t Root = 0;
+
+    void SetUp() override {
+        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        ASSERT_NE(x11, nullptr);
+        C = x11->connection();
+        xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(C)).data;
+        Root = screen->root;
+        // A plain black desktop, the same behind both clocks.
+        xcb_change_window_attributes(C, Root, XCB_CW_BACK_PIXEL, &screen->black_pixel);
+        xcb_clear_area(C, 0, Root, 0, 0, 0, 0);
+        RoundTrip();
+    }
+
+    // What the screen shows around a clock, read from the X server on the toolkit's own
+    // connection, so that it comes after every frame swapped there.
+    std::vector<std::uint8_t> Screen(int left, int top) {
+        xcb_get_image_reply_t* image = xcb_get_image_reply(
+            C,
+            xcb_get_image(C, XCB_IMAGE_FORMAT_Z_PIXMAP, Root, static_cast<int16_t>(left - 10),
+                          static_cast<int16_t>(top - 10), kAreaWidth, kAreaHeight, ~0u),
+            nullptr);
+        if (image == nullptr) {
+            return {};
+        }
+        const std::uint8_t* data = xcb_get_image_data(image);
+        std::vector<std::uint8_t> pixels(data, data + xcb_get_image_data_length(image));
+        std::free(image);
+        return pixels;
+    }
+
+    // A plain window over part of a clock, drawn by the server in one colour.
+    xcb_window_t Cover(int left, int top) {
+        const xcb_window_t window = xcb_generate_id(C);
+        const std::uint32_t values[] = {0x00FF00, 1};
+        xcb_create_window(C, XCB_COPY_FROM_PARENT, window, Root, static_cast<int16_t>(left + 60),
+                          static_cast<int16_t>(top + 40), 150, 90, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT,
+                          values);
+        xcb_map_window(C, window);
+        return window;
+    }
+
+    void RoundTrip() { std::free(xcb_get_input_focus_reply(C, xcb_get_input_focus(C), nullptr)); }
+};
+
+int Differences(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+    if (a.size() != b.size()) {
+        return -1;
+    }
+    int count = 0;
+    for (std::size_t i = 0; i + 3 < a.size(); i += 4) {
+        count += (a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2]) ? 1 : 0;
+    }
+    return count;
+}
+
+TEST_F(StillFrames, TheScreenAfterEveryTickIsTheSameAsWhenEveryTickDraws) {
+    TClock rule(kLeftA, kTop, false);
+    TClock every(kLeftB, kTop, true);
+    TClock* const clocks[] = {&rule, &every};
+    for (TClock* clock : clocks) {
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&clock->Window));
+    }
+    // Waits until the toolkit has seen what the server did to both windows.
+    const auto settle = [&](const std::function<bool(TGLWindowPanel&)>& seen) {
+        RoundTrip();
+        for (TClock* clock : clocks) {
+            QTRY_VERIFY_WITH_TIMEOUT(seen(clock->Window), 10000);
+        }
+        QCoreApplication::processEvents();
+    };
+
+    TFont serif;
+    serif.Name = "DejaVu Serif";
+    serif.Style = fsBold;
+    serif.Color = 0x0000FFFF;
+    std::vector<xcb_window_t> covers;
+    // Clock time in milliseconds: 40 a tick, with a jump to just before the next minute.
+    int ms = (12 * 3600 + 59 * 60 + 57) * 1000;
+    const std::map<int, std::pair<const char*, std::function<void()>>> kChanges = {
+        {100, {"to 13:00:59", [&] { ms = (13 * 3600 + 59) * 1000; }}},
+        {150,
+         {"seconds on",
+          [&] {
+              for (TClock* c : clocks)
+                  c->Engine->SetShowSeconds(true);
+          }}},
+        {200,
+         {"24-hour",
+          [&] {
+              for (TClock* c : clocks)
+                  c->Engine->Set24Hour(true);
+          }}},
+        {215,
+         {"background colour",
+          [&] {
+              for (TClock* c : clocks)
+                  c->Engine->SetBackColor(0x00402010);
+          }}},
+        {225,
+         {"frame colour",
+          [&] {
+              for (TClock* c : clocks)
+                  c->Engine->SetFrameColor(0x000000C0);
+          }}},
+        {235,
+         {"font",
+          [&] {
+              for (TClock* c : clocks)
+                  c->Engine->SetFont(&serif);
+          }}},
+        {250,
+         {"seconds off",
+          [&] {
+              for (TClock* c : clocks)
+                  c->Engine->SetShowSeconds(false);
+          }}},
+        {265,
+         {"resize",
+          [&] {
+              for (TClock* c : clocks)
+                  c->Window.resize(300, 260);
+              settle([](TGLWindowPanel& w) { return w.width() == 300 && w.height() == 260; });
+              for (TClock* c : clocks)
+                  c->Engine->Resize();
+          }}},
+        {280,
+         {"a window over the clocks",
+          [&] {
+              for (TClock* c : clocks)
+                  covers.push_back(Cover(c->Left, c->Top));
+              RoundTrip();
+          }}},
+        {290,
+         {"the window taken away",
+          [&] {
+              for (xcb_window_t w : covers)
+                  xcb_destroy_window(C, w);
+              settle([](TGLWindowPanel& w) { return w.ContentLost(); });
+          }}},
+        {305,
+         {"the clocks unmapped",
+          [&] {
+              for (TClock* c : clocks)
+                  c->Window.hide();
+              settle([](TGLWindowPanel& w) { return !w.isExposed(); });
+          }}},
+        {312,
+         {"the clocks mapped again",
+          [&] {
+              for (TClock* c : clocks)
+                  c->Window.show();
+              settle([](TGLWindowPanel& w) { return w.isExposed() && w.ContentLost(); });
+          }}},
+        {330,
+         {"12-hour",
+          [&] {
+              for (TClock* c : clocks)
+                  c->Engine->Set24Hour(false);
+          }}},
+    };
+    const int kTicks = 345;
+    const char* last = "start at 12:59:57";
+    int compared = 0;
+    for (int tick = 0; tick < kTicks; ++tick, ms += 40) {
+        if (const auto it = kChanges.find(tick); it != kChanges.end()) {
+            last = it->second.first;
+            it->second.second();
+        }
+        for (TClock* clock : clocks) {
+            clock->Fakes.Clock.Time = {ms / 3600000 % 24, ms / 60000 % 60, ms / 1000 % 60,
+                                       ms % 1000};
+            clock->Engine->Render();
+        }
+        const auto a = Screen(rule.Left, rule.Top);
+        const auto b = Screen(every.Left, every.Top);
+        ASSERT_FALSE(a.empty());
+        ASSERT_EQ(Differences(a, b), 0) << "tick " << tick << ", after: " << last;
+        ++compared;
+        // Keep the window system served between ticks, as the event loop would.
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(compared, kTicks);
+    EXPECT_EQ(every.Panel.Swaps, kTicks);
+    // Turns, repaints, the resize, the uncovering and the new map draw; nothing else does.
+    EXPECT_LT(rule.Panel.Swaps, kTicks / 2);
+    EXPECT_GT(rule.Panel.Swaps, 60);
+    std::printf("%d ticks: %d frames drawn with still ticks left out, %d drawing every tick\n",
+                kTicks, rule.Panel.Swaps, every.Panel.Swaps);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    if (!UseX11Display()) {
+        return 77;
+    }
+    QGuiApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}
