@@ -757,14 +757,22 @@ TEST_F(DialogTest, SteadyTicksResizeAndMoveNothing) {
     EXPECT_EQ(counter.Changes, 0);
 }
 
-// Counts the paints of a widget.
+// Counts the paints of the preview, and notes how many frames it had been handed at the last.
 class TPaintCounter final : public QObject {
   public:
+    explicit TPaintCounter(const TGLWidgetPanel& panel) : FPanel(panel) {}
     int Paints = 0;
+    int SwapsAtLastPaint = -1;
     bool eventFilter(QObject*, QEvent* event) override {
-        Paints += event->type() == QEvent::Paint ? 1 : 0;
+        if (event->type() == QEvent::Paint) {
+            ++Paints;
+            SwapsAtLastPaint = FPanel.Swaps();
+        }
         return false;
     }
+
+  private:
+    const TGLWidgetPanel& FPanel;
 };
 
 // A clock that stands at one time of day.
@@ -780,7 +788,10 @@ TEST_F(DialogTest, AStillPreviewIsNeitherDrawnNorRepaintedOnItsTicks) {
     IClock* const own = platform.Clock;
     platform.Clock = &held;
     TForm3& form = Open();
-    // The drums turn to the time, and the face painted at the end of the turn is shown.
+    TPaintCounter counter(*form.GLPanel);
+    form.GLPanel->installEventFilter(&counter);
+    // The drums turn to the time, the face painted at the end of the turn is drawn, and the
+    // repaint that the last frame asked for has come.
     EXPECT_TRUE(WaitUntil([&] {
         for (int d = 0; d < form.Clock()->DrumCount(); ++d) {
             const TDrumlet& drum = form.Clock()->Drum(d);
@@ -788,10 +799,9 @@ TEST_F(DialogTest, AStillPreviewIsNeitherDrawnNorRepaintedOnItsTicks) {
                 return false;
             }
         }
-        return true;
+        return counter.SwapsAtLastPaint == form.GLPanel->Swaps();
     }));
-    TPaintCounter counter;
-    form.GLPanel->installEventFilter(&counter);
+    counter.Paints = 0;
     const int swaps = form.GLPanel->Swaps();
     Ticks(10);
     EXPECT_EQ(form.GLPanel->Swaps(), swaps);
