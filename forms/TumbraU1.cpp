@@ -6,8 +6,8 @@
 #include <QScreen>
 #include <QTimer>
 
-#include "platform/HostWindow.h"
-#include "platform/WindowHints.h"
+#include "platform/x11/HostWindow.h"
+#include "platform/x11/WindowHints.h"
 
 namespace {
 

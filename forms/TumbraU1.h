@@ -5,9 +5,9 @@
 #include "clock/Tumbra.h"
 #include "platform/Application.h"
 #include "platform/GLWindowPanel.h"
-#include "platform/HostWindow.h"
-#include "platform/InputGrab.h"
-#include "platform/ScreenSaverFlag.h"
+#include "platform/x11/HostWindow.h"
+#include "platform/x11/InputGrab.h"
+#include "platform/x11/ScreenSaverFlag.h"
 
 class QScreen;
 class QTimer;

@@ -7,7 +7,7 @@
 #include <exception>
 
 #include "clock/Convert.h"
-#include "platform/WindowHints.h"
+#include "platform/x11/WindowHints.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 
 #include "Pictures.h"
 #include "clock/SettingsFile.h"
-#include "platform/QtConvert.h"
-#include "platform/WindowHints.h"
+#include "forms/QtConvert.h"
+#include "platform/x11/WindowHints.h"
 
 namespace {
 

@@ -36,9 +36,9 @@
 #include <thread>
 
 #include "DialogTest.h"
+#include "forms/QtConvert.h"
 #include "forms/TumbraU3.h"
-#include "platform/HostWindow.h"
-#include "platform/QtConvert.h"
+#include "platform/x11/HostWindow.h"
 
 namespace {
 

@@ -9,7 +9,7 @@ class QWidget;
 // (or answers 0) when the program does not run on X11.
 namespace X11Windows {
 
-using TWindowId = std::uint32_t;
+using TWindowId = std::uint32_t;  // the same as X11::TWindowId
 
 // The window the window manager names as active (_NET_ACTIVE_WINDOW on the root window of
 // the given window's screen), or 0 when there is none or the id names no window.
