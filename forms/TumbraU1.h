@@ -52,4 +52,6 @@ class TForm1 final : public TForm {
     std::unique_ptr<TWindowWatch> FWindow;
     TInputGrab FGrab;
     QMetaObject::Connection FScreenGeometry;
+    // Mouse moves seen by the saver window; never reset.
+    std::int32_t MoveCount = 0;
 };

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "EngineFixture.h"
+#include "clock/Face.h"
 
 namespace {
 
@@ -191,7 +192,7 @@ TEST(StillFramesRun, TheScreenAndTheDrumsAreTheSameAsWhenEveryTickDraws) {
     const int kTicks = 300;
     for (int tick = 0; tick < kTicks; ++tick) {
         SCOPED_TRACE(testing::Message() << "tick " << tick);
-        const int ms = (12 * 3600 + 59 * 60 + 58) * 1000 + tick * 40;
+        const int ms = (12 * 3600 + 59 * 60 + 58) * 1000 + tick * kTickMs;
         for (TRun* run : {&rule, &every}) {
             run->Fakes.Clock.Time = {ms / 3600000 % 24, ms / 60000 % 60, ms / 1000 % 60, ms % 1000};
             for (const auto& [at, change] : kChanges) {
