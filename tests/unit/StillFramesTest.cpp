@@ -30,17 +30,7 @@ void ExpectWholeFrame(const std::vector<std::string>& log, int drums) {
         "GL Enable 0xb71",      "GL Enable 0xba1",
     };
     ASSERT_GT(log.size(), kHead.size());
-    // Textures of drums replaced since the last frame are deleted before the clears.
-    std::vector<std::string> head;
-    for (const auto& line : log) {
-        if (line.compare(0, 16, "GL DeleteTexture") != 0 || head.size() != 1) {
-            head.push_back(line);
-        }
-        if (head.size() == kHead.size()) {
-            break;
-        }
-    }
-    EXPECT_EQ(head, kHead);
+    EXPECT_EQ(std::vector<std::string>(log.begin(), log.begin() + kHead.size()), kHead);
     EXPECT_EQ(CountPrefix(log, "GL GenTexture"), drums);
     EXPECT_EQ(CountPrefix(log, "GL TexImage2D"), drums);
     EXPECT_EQ(CountPrefix(log, "GL Begin 0x7"), drums);
