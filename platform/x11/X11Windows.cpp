@@ -130,29 +130,6 @@ TWindowId ActiveWindow(const QWidget* onScreenOf) {
     return active != own && Exists(c, active) ? active : 0;
 }
 
-TWindowId TransientFor(TWindowId id) {
-    xcb_connection_t* c = Connection();
-    if (c == nullptr || id == 0) {
-        return 0;
-    }
-    const auto values = Property32(c, id, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW);
-    return values.empty() ? 0 : values.front();
-}
-
-bool HasNetWmState(TWindowId id, const char* state) {
-    xcb_connection_t* c = Connection();
-    if (c == nullptr || id == 0) {
-        return false;
-    }
-    const xcb_atom_t wanted = Atom(c, state);
-    for (const std::uint32_t atom : Property32(c, id, Atom(c, "_NET_WM_STATE"), XCB_ATOM_ATOM)) {
-        if (atom == wanted) {
-            return true;
-        }
-    }
-    return false;
-}
-
 void Activate(TWindowId id) {
     xcb_connection_t* c = Connection();
     if (c == nullptr || !Exists(c, id)) {

@@ -27,12 +27,6 @@ std::uint32_t WindowPid(TWindowId id);
 // The process ids from this process's parent up to, but not including, the process with id 1.
 std::vector<std::uint32_t> AncestorPids();
 
-// The window's WM_TRANSIENT_FOR, or 0.
-TWindowId TransientFor(TWindowId id);
-
-// True when the window's _NET_WM_STATE holds the named state atom, e.g. "_NET_WM_STATE_MODAL".
-bool HasNetWmState(TWindowId id, const char* state);
-
 // Asks the window manager to activate the window and gives it the input focus. Does nothing
 // for 0 or for a window that has gone away.
 void Activate(TWindowId id);

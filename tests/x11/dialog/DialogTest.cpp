@@ -36,6 +36,7 @@
 #include <thread>
 
 #include "DialogTest.h"
+#include "WindowProperties.h"
 #include "forms/QtConvert.h"
 #include "forms/TumbraU3.h"
 #include "platform/x11/HostWindow.h"
@@ -1042,9 +1043,9 @@ TEST_F(DialogOwnerTest, TheActiveWindowOwnsTheDialogAndGetsTheFocusBack) {
     TForm3& form = Open();
     EXPECT_EQ(form.OwnerWindow(), other.Id);
     const auto own = static_cast<X11Windows::TWindowId>(form.winId());
-    EXPECT_EQ(X11Windows::TransientFor(own), other.Id);
-    EXPECT_TRUE(X11Windows::HasNetWmState(own, "_NET_WM_STATE_MODAL"));
-    EXPECT_TRUE(X11Windows::HasNetWmState(own, "_NET_WM_STATE_SKIP_TASKBAR"));
+    EXPECT_EQ(WindowProperties::TransientFor(own), other.Id);
+    EXPECT_TRUE(WindowProperties::HasNetWmState(own, "_NET_WM_STATE_MODAL"));
+    EXPECT_TRUE(WindowProperties::HasNetWmState(own, "_NET_WM_STATE_SKIP_TASKBAR"));
 
     // Our window has the focus while the dialog is open; closing gives it back.
     form.activateWindow();
@@ -1095,8 +1096,8 @@ TEST_F(DialogOwnerTest, OnlyAWindowOfTheStartingProcessOwnsTheDialog) {
         const X11Windows::TWindowId expected = c.Owns ? other.Id : 0;
         EXPECT_EQ(form.OwnerWindow(), expected) << c.Case;
         // Without an owner the toolkit names its own group leader.
-        EXPECT_EQ(X11Windows::TransientFor(own) == other.Id, c.Owns) << c.Case;
-        EXPECT_EQ(X11Windows::HasNetWmState(own, "_NET_WM_STATE_MODAL"), c.Owns) << c.Case;
+        EXPECT_EQ(WindowProperties::TransientFor(own) == other.Id, c.Owns) << c.Case;
+        EXPECT_EQ(WindowProperties::HasNetWmState(own, "_NET_WM_STATE_MODAL"), c.Owns) << c.Case;
         QTest::mouseClick(form.BitBtn2, Qt::LeftButton);
         FForm.reset();
     }
@@ -1116,7 +1117,7 @@ TEST_F(DialogOwnerTest, WithNoUsableActiveWindowNothingIsDone) {
         gApplication->Platform().GLInitDone = false;
         TForm3& form = Open();
         EXPECT_EQ(form.OwnerWindow(), 0u) << c.Case;
-        EXPECT_NE(X11Windows::TransientFor(static_cast<X11Windows::TWindowId>(form.winId())),
+        EXPECT_NE(WindowProperties::TransientFor(static_cast<X11Windows::TWindowId>(form.winId())),
                   other.Id);
         FForm.reset();
     }
