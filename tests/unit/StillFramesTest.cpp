@@ -184,7 +184,7 @@ TEST(StillFramesRun, TheScreenAndTheDrumsAreTheSameAsWhenEveryTickDraws) {
         SCOPED_TRACE(testing::Message() << "tick " << tick);
         const int ms = (12 * 3600 + 59 * 60 + 58) * 1000 + tick * kTickMs;
         for (TRun* run : {&rule, &every}) {
-            run->Fakes.Clock.Time = {ms / 3600000 % 24, ms / 60000 % 60, ms / 1000 % 60, ms % 1000};
+            run->Fakes.Clock.Time = {ms / 3600000 % 24, ms / 60000 % 60, ms / 1000 % 60};
             for (const auto& [at, change] : kChanges) {
                 if (at == tick) {
                     change(*run->Engine);

@@ -771,7 +771,7 @@ class TPaintCounter final : public QObject {
 // A clock that stands at one time of day.
 class THeldClock final : public IClock {
   public:
-    TTimeOfDay Now() override { return {10, 37, 20, 0}; }
+    TTimeOfDay Now() override { return {10, 37, 20}; }
 };
 
 TEST_F(DialogTest, AStillPreviewIsNeitherDrawnNorRepaintedOnItsTicks) {
