@@ -17,7 +17,7 @@
 # Environment: MEMORY_CHECK=0 reports memory without judging it (sanitizer builds, whose
 # allocator holds freed memory back); ENGINE_MINUTES as above.
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 1
 
 hours=${1:-24}
 program=$(realpath "${2:-build/default/Tumbra.scr}")

@@ -49,9 +49,9 @@ pace=${PACE:-50}
 baseline=${BASELINE:+$(realpath "$BASELINE")}
 if [ -n "$baseline" ]; then
   [ -x "$baseline/Tumbra.scr" ] || { echo "No $baseline/Tumbra.scr." >&2; exit 1; }
-  subjects=(${SUBJECTS:-tumbra-2 tumbra-3 before-2 before-3 floor glx-scene glx-clear splitflap gltext})
+  read -r -a subjects <<<"${SUBJECTS:-tumbra-2 tumbra-3 before-2 before-3 floor glx-scene glx-clear splitflap gltext}"
 else
-  subjects=(${SUBJECTS:-tumbra-2 tumbra-3 floor glx-scene glx-clear splitflap gltext})
+  read -r -a subjects <<<"${SUBJECTS:-tumbra-2 tumbra-3 floor glx-scene glx-clear splitflap gltext}"
 fi
 hacks=/usr/libexec/xscreensaver
 

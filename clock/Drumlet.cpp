@@ -1,5 +1,7 @@
 #include "Drumlet.h"
 
+#include "Face.h"
+
 #include <GL/gl.h>
 
 #include <cmath>
@@ -7,9 +9,9 @@
 
 TDrumlet::TDrumlet(const double& position, const bool& twoDigits, IGL& gl, IFaceRaster& raster)
     : FTwoDigits(twoDigits),
-      FHalfWidth(2.0),
-      FHalfHeight(1.5 * FHalfWidth),
-      FSize(512),
+      FHalfWidth(Drum::kHalfWidth),
+      FHalfHeight(Drum::kHalfHeight),
+      FSize(Drum::kFaceSize),
       FSpinning(false),
       FPosition(position),
       FStep(0),
@@ -58,9 +60,9 @@ void TDrumlet::ShowValue(const int& value) {
         FValue = value;
     }
     if (FSpinning) {
-        Draw(FStep * 2.0 * std::numbers::pi * 0.1);
+        Draw(FStep * 2.0 * std::numbers::pi * Turn::kStepFraction);
         FStep = FStep + 1;
-        if (FStep > 10) {
+        if (FStep >= Turn::kFrames) {
             FSpinning = false;
             FStep = 0;
             PaintFace();
@@ -134,12 +136,14 @@ void TDrumlet::PaintFace() {
     FRaster.Begin(s);
     // Our raster stores red first, like the texture, so the colours go in without SwapRB.
     FRaster.FillRect(0, 0, s, s, FFrameColor);
-    FRaster.FillRect(45, 30, s - 45, s - 30, FBackColor);
+    using namespace FaceLayout;
+    FRaster.FillRect(kFrameSide, kFrameTopBottom, s - kFrameSide, s - kFrameTopBottom, FBackColor);
 
-    const int h = FRaster.SetFont(*FFont, 40);
-    FRaster.TextOut(s - 63, s - 33 - h, FCaption, FFont->Color, TTextAlign::Right);
+    const int h = FRaster.SetFont(*FFont, kCaptionHeight);
+    FRaster.TextOut(s - kCaptionRight, s - kCaptionBottom - h, FCaption, FFont->Color,
+                    TTextAlign::Right);
 
-    const int bigH = FRaster.SetFont(*FFont, s * 8 / 10);
+    const int bigH = FRaster.SetFont(*FFont, s * kDigitsTenths / 10);
     FRaster.TextOut(s / 2, (s - bigH) / 2, FaceText(FValue, FTwoDigits), FFont->Color,
                     TTextAlign::Center);
 

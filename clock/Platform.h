@@ -15,7 +15,6 @@ struct TTimeOfDay {
     int Hour = 0;  // 0 to 23
     int Minute = 0;
     int Second = 0;
-    int Millisecond = 0;
 };
 
 // The local time of day.

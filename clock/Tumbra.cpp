@@ -92,11 +92,18 @@ void TTumbra::Set24Hour(const bool& on) {
 }
 
 void TTumbra::SetShowSeconds(const bool& on) {
-    // Rebuilt even when the value is unchanged: every drum starts again from 0. Without this,
-    // each switch would leave up to three 512 x 512 textures in the context until it is deleted.
+    // Rebuilt even when the value is unchanged: every drum starts again from 0. The old drums'
+    // textures are deleted here, in the panel's context (a dialog handler may run while another
+    // is current), so that switching back and forth leaves none behind. A drum has a texture
+    // only once a frame has drawn it, and the context lives as long as the engine.
+    bool current = false;
     for (const auto& drum : FDrums) {
-        if (drum->Texture() != 0) {
-            FOrphanTextures.push_back(drum->Texture());
+        if (FGLReady && drum->Texture() != 0) {
+            if (!current) {
+                FHost->MakeCurrent();
+                current = true;
+            }
+            FPlatform.GL->DeleteTexture(drum->Texture());
         }
     }
     DestroyDrums();
@@ -143,10 +150,6 @@ void TTumbra::Render() {
     }
 
     FHost->MakeCurrent();
-    for (const std::uint32_t texture : FOrphanTextures) {
-        gl.DeleteTexture(texture);
-    }
-    FOrphanTextures.clear();
 
     gl.Clear(GL_COLOR_BUFFER_BIT);
     gl.Clear(GL_DEPTH_BUFFER_BIT);

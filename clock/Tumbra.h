@@ -77,10 +77,6 @@ class TTumbra {
     TPanel* FHost;  // borrowed; the window outlives the engine
 
     TPlatform& FPlatform;
-    // Textures of drums destroyed while the context lived (the seconds setting rebuilds the
-    // drums from a dialog handler, where the context may not be current); the next tick, which
-    // has the context, deletes them.
-    std::vector<std::uint32_t> FOrphanTextures;
     // Set while a tick runs, so that a tick dispatched by a modal box inside it is turned away.
     bool FRendering = false;
     // The projection was set since the last frame drawn.

@@ -6,15 +6,9 @@
 #include <QScreen>
 #include <QTimer>
 
-#include "platform/HostWindow.h"
-#include "platform/WindowHints.h"
-
-namespace {
-
-// Mouse moves seen by this process's saver window; never reset.
-std::int32_t MoveCount = 0;
-
-}  // namespace
+#include "clock/Face.h"
+#include "platform/x11/HostWindow.h"
+#include "platform/x11/WindowHints.h"
 
 TForm1::TForm1(TApplication& app) : FApp(app) {
     // Every move counts towards the close, so moves that arrive together must not be merged.
@@ -26,7 +20,7 @@ TForm1::TForm1(TApplication& app) : FApp(app) {
     Panel1->setCursor(QCursor(Qt::BlankCursor));
 
     Timer1 = std::make_unique<QTimer>();
-    Timer1->setInterval(40);
+    Timer1->setInterval(kTickMs);
     Timer1->setTimerType(Qt::PreciseTimer);
 
     TGLWindowPanel* panel = Panel1.get();

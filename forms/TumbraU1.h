@@ -5,9 +5,9 @@
 #include "clock/Tumbra.h"
 #include "platform/Application.h"
 #include "platform/GLWindowPanel.h"
-#include "platform/HostWindow.h"
-#include "platform/InputGrab.h"
-#include "platform/ScreenSaverFlag.h"
+#include "platform/x11/HostWindow.h"
+#include "platform/x11/InputGrab.h"
+#include "platform/x11/ScreenSaverFlag.h"
 
 class QScreen;
 class QTimer;
@@ -52,4 +52,6 @@ class TForm1 final : public TForm {
     std::unique_ptr<TWindowWatch> FWindow;
     TInputGrab FGrab;
     QMetaObject::Connection FScreenGeometry;
+    // Mouse moves seen by the saver window; never reset.
+    std::int32_t MoveCount = 0;
 };

@@ -7,7 +7,8 @@
 #include <exception>
 
 #include "clock/Convert.h"
-#include "platform/WindowHints.h"
+#include "clock/Face.h"
+#include "platform/x11/WindowHints.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ TForm2::TForm2(TApplication& app) : FApp(app) {
     Panel1->setGeometry(0, 0, kDesignedWidth, kDesignedHeight);
 
     Timer1 = std::make_unique<QTimer>();
-    Timer1->setInterval(40);
+    Timer1->setInterval(kTickMs);
     Timer1->setTimerType(Qt::PreciseTimer);
 
     TGLWindowPanel* panel = Panel1.get();

@@ -5,7 +5,7 @@
 #include "clock/Tumbra.h"
 #include "platform/Application.h"
 #include "platform/GLWindowPanel.h"
-#include "platform/HostWindow.h"
+#include "platform/x11/HostWindow.h"
 
 class QTimer;
 

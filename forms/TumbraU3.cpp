@@ -18,9 +18,10 @@
 #include <utility>
 
 #include "Pictures.h"
+#include "clock/Face.h"
 #include "clock/SettingsFile.h"
-#include "platform/QtConvert.h"
-#include "platform/WindowHints.h"
+#include "forms/QtConvert.h"
+#include "platform/x11/WindowHints.h"
 
 namespace {
 
@@ -217,7 +218,7 @@ TForm3::TForm3(TApplication& app)
     SetPanelColor(Panel5, ColorDialog2.Color);
     SetSampleFont(FontDialog1.Font);
 
-    Timer1->setInterval(40);
+    Timer1->setInterval(kTickMs);
     connect(Timer1, &QTimer::timeout, this, FApp.Handler(this, &TForm3::Timer1Timer));
     // Clicks by the user only: loading the stored state into a box is not a click.
     connect(CheckBox1, &QCheckBox::clicked, this, FApp.Handler(this, &TForm3::CheckBox1Click));

@@ -6,11 +6,11 @@
 #include <memory>
 
 #include "clock/Tumbra.h"
+#include "forms/ColorChooser.h"
+#include "forms/FontChooser.h"
 #include "platform/Application.h"
-#include "platform/ColorChooser.h"
-#include "platform/FontChooser.h"
-#include "platform/HostWindow.h"
-#include "platform/X11Windows.h"
+#include "platform/x11/HostWindow.h"
+#include "platform/x11/X11Windows.h"
 #include "ui_TumbraU3.h"
 
 class QLabel;

@@ -6,7 +6,6 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
-#include <xcb/xcb.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -20,6 +19,7 @@
 #include "LocalClock.h"
 #include "RealGL.h"
 #include "TerminationSignals.h"
+#include "x11/X11.h"
 
 namespace {
 
@@ -115,10 +115,7 @@ void TApplication::Initialize() {
     }
     if (wantsX11) {
         // Qt's X11 plugin aborts the process when it cannot connect; ask the server first.
-        xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-        const bool reached = xcb_connection_has_error(connection) == 0;
-        xcb_disconnect(connection);
-        if (!reached) {
+        if (!X11::DisplayReachable()) {
             throw Exception(
                 std::string("Cannot open a window: cannot connect to the X display \"") + display +
                 "\"");
@@ -129,8 +126,8 @@ void TApplication::Initialize() {
     // The main window decides when the program ends.
     FQtApp->setQuitOnLastWindowClosed(false);
     FSignals->Watch([this] { CloseOnSignal(); });
-    if (auto* x11 = FQtApp->nativeInterface<QNativeInterface::QX11Application>()) {
-        FSignals->ExitZeroWhenDisplayLost(x11->connection());
+    if (xcb_connection_t* connection = X11::Connection()) {
+        FSignals->ExitZeroWhenDisplayLost(connection);
     }
 }
 

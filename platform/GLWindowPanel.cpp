@@ -28,13 +28,6 @@ QSurfaceFormat TGLWindowPanel::RequestedFormat(int swapInterval) {
     return RequestedSurfaceFormat(swapInterval);
 }
 
-void TGLWindowPanel::SetSwapInterval(int interval) {
-    FSwapInterval = interval;
-    if (!handle()) {
-        setFormat(RequestedFormat(FSwapInterval));
-    }
-}
-
 int TGLWindowPanel::ClientWidth() const {
     return static_cast<int>(std::lround(width() * devicePixelRatio()));
 }

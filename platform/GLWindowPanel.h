@@ -29,10 +29,6 @@ class TGLWindowPanel final : public QWindow, public TPanel {
     // less), double buffered, the compatibility profile that fixed-function GL needs.
     static QSurfaceFormat RequestedFormat(int swapInterval);
 
-    // Frames swapped per display refresh: 0 (the default) never waits for the display, since the
-    // timer paces the frames. Takes effect when the context is made.
-    void SetSwapInterval(int interval);
-
     int ClientWidth() const override;
     int ClientHeight() const override;
     bool SetPixelFormat() override;
@@ -64,6 +60,8 @@ class TGLWindowPanel final : public QWindow, public TPanel {
 
   private:
     std::unique_ptr<QOpenGLContext> FContext;
+    // Frames swapped per display refresh: 0, never waiting for the display; the timer paces
+    // the frames.
     int FSwapInterval = 0;
     bool FContentLost = true;
 };

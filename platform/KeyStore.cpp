@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "clock/Exception.h"
+#include "clock/StartMode.h"
 
 namespace {
 
@@ -30,16 +31,7 @@ std::string_view Trim(std::string_view s) {
 }
 
 bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-        if (fold(a[i]) != fold(b[i])) {
-            return false;
-        }
-    }
-    return true;
+    return LowerCaseAscii(std::string(a)) == LowerCaseAscii(std::string(b));
 }
 
 [[noreturn]] void Fail(const std::string& path, const std::string& reason) {

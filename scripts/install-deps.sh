@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # build
-  cmake make g++ pkg-config clang clang-format libclang-rt-14-dev
+  cmake make g++ pkg-config clang clang-format libclang-rt-14-dev shellcheck
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-qpa-plugins
   libgl1-mesa-dev libglu1-mesa-dev libxcb1-dev libxcb-screensaver0-dev
   # tests

@@ -10,6 +10,9 @@ bash scripts/install-deps.sh
 echo "== format"
 git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 
+echo "== shellcheck"
+{ git ls-files '*.sh' .ci/run packaging/tumbra-xscreensaver-add; } | xargs shellcheck -S warning
+
 echo "== build"
 cmake --preset default >/dev/null
 cmake --build --preset default

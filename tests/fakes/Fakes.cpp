@@ -1,6 +1,7 @@
 #include "Fakes.h"
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -9,9 +10,12 @@
 
 namespace {
 
-std::string Format(const char* fmt, auto... args) {
+[[gnu::format(printf, 1, 2)]] std::string Format(const char* fmt, ...) {
     char buffer[256];
-    std::snprintf(buffer, sizeof buffer, fmt, args...);
+    std::va_list args;
+    va_start(args, fmt);
+    std::vsnprintf(buffer, sizeof buffer, fmt, args);
+    va_end(args);
     return buffer;
 }
 

@@ -14,7 +14,7 @@
 class TFakeClock final : public IClock {
   public:
     TTimeOfDay Time;
-    void Set(int h, int m, int s) { Time = {h, m, s, 0}; }
+    void Set(int h, int m, int s) { Time = {h, m, s}; }
     TTimeOfDay Now() override { return Time; }
 };
 

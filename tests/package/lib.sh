@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2034 # the variables are read by the scripts that source it
 # Shared helpers of the tests that run the installed package in the real screen-saver hosts.
 # Sourced; needs DISPLAY, TUMBRA_TEST_HOST and TUMBRA_GRAB. The hosts run as a normal user:
 # XScreenSaver launches no saver while it runs as root, so under root a user is made for them.

@@ -150,7 +150,7 @@ remove)
         [ -d "$path" ] && [ ! -L "$path" ] && continue # shared folders stay
         if [ -e "$path" ] || [ -L "$path" ]; then left="$left $path"; fi
     done <"$file_list"
-    for dir in /usr/libexec/tumbra; do [ -e "$dir" ] && left="$left $dir"; done
+    if [ -e /usr/libexec/tumbra ]; then left="$left /usr/libexec/tumbra"; fi
     [ -z "$left" ] || fail "files left after removing the package:$left"
     "${SUDO[@]}" rm -f "$marker" "$file_list"
     finish

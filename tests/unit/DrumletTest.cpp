@@ -7,6 +7,7 @@
 
 #include "EngineFixture.h"
 #include "clock/Drumlet.h"
+#include "clock/Face.h"
 #include "fakes/Fakes.h"
 
 namespace {
@@ -40,7 +41,7 @@ TEST_F(DrumTest, NewDrumIsStillAtZeroAndPaintsOnlyOnceItHasAFont) {
     EXPECT_EQ(drum.Caption(), "");
     EXPECT_EQ(drum.Font(), nullptr);
     EXPECT_EQ(drum.Position(), 4.5);
-    EXPECT_EQ(drum.Size(), 512);
+    EXPECT_EQ(drum.Size(), Drum::kFaceSize);
     // Neither the constructor nor the colours paint without a font; nothing touches GL.
     drum.SetBackColor(0x0F0F0F);
     drum.SetFrameColor(0x1E1E1E);
@@ -74,10 +75,11 @@ TEST_F(DrumTest, TurnDrawsElevenFramesOfTheOldFaceThenShowsTheNewOne) {
         auto drum = MakeDrum(0.0, c.TwoDigits);
         GL.Reset();
         const std::size_t paints = Raster.Paints.size();
-        for (int k = 0; k < 11; ++k) {
+        for (int k = 0; k < Turn::kFrames; ++k) {
             drum->ShowValue(c.Value);
             ASSERT_EQ(GL.Quads.size(), static_cast<std::size_t>(k + 1));
-            EXPECT_TRUE(SameAngle(QuadAngle(GL.Quads.back()), 36.0 * k)) << "frame " << k;
+            EXPECT_TRUE(SameAngle(QuadAngle(GL.Quads.back()), Turn::kStepDegrees * k))
+                << "frame " << k;
             EXPECT_EQ(FaceOf(GL.Quads.back()).Digits, c.Old) << "frame " << k;
             if (k < 10) {
                 EXPECT_EQ(Raster.Paints.size(), paints) << "frame " << k;
@@ -124,8 +126,8 @@ TEST_F(DrumTest, ValueChangingMidTurnOnlyMovesWhereTheTurnEnds) {
         drum->ShowValue(v);
     }
     ASSERT_EQ(GL.Quads.size(), 11u);
-    for (int k = 0; k < 11; ++k) {
-        EXPECT_TRUE(SameAngle(QuadAngle(GL.Quads[k]), 36.0 * k)) << "frame " << k;
+    for (int k = 0; k < Turn::kFrames; ++k) {
+        EXPECT_TRUE(SameAngle(QuadAngle(GL.Quads[k]), Turn::kStepDegrees * k)) << "frame " << k;
         EXPECT_EQ(FaceOf(GL.Quads[k]).Digits, "00") << "frame " << k;
     }
     ASSERT_EQ(Raster.Paints.size(), paints + 1);
@@ -148,7 +150,7 @@ TEST_F(DrumTest, ValueChangingOnEveryCallKeepsTheDrumTurning) {
         drum->ShowValue(call);
         const int frame = (call - 1) % 11;
         const auto& quad = GL.Quads.back();
-        EXPECT_TRUE(SameAngle(QuadAngle(quad), 36.0 * frame)) << "call " << call;
+        EXPECT_TRUE(SameAngle(QuadAngle(quad), Turn::kStepDegrees * frame)) << "call " << call;
         // Each turn shows the face painted at the end of the one before.
         const std::string shown =
             call <= 11 ? "00" : TDrumlet::FaceText((call - 1) / 11 * 11, true);
@@ -214,9 +216,9 @@ TEST_F(DrumTest, RepaintDuringATurnShowsTheValueTheTurnIsHeadingFor) {
         const std::uint32_t repainted = static_cast<std::uint32_t>(Raster.Paints.size());
         // The turn goes on from its step: frames 3 to 10 show the repainted face.
         EXPECT_EQ(drum->Step(), 3);
-        for (int k = 3; k < 11; ++k) {
+        for (int k = 3; k < Turn::kFrames; ++k) {
             drum->ShowValue(9);
-            EXPECT_TRUE(SameAngle(QuadAngle(GL.Quads.back()), 36.0 * k));
+            EXPECT_TRUE(SameAngle(QuadAngle(GL.Quads.back()), Turn::kStepDegrees * k));
             EXPECT_EQ(GL.Quads.back().Face, repainted);
         }
         EXPECT_FALSE(drum->Spinning());
@@ -225,7 +227,7 @@ TEST_F(DrumTest, RepaintDuringATurnShowsTheValueTheTurnIsHeadingFor) {
 
 TEST_F(DrumTest, NullFontPaintsNothingAndLeavesThePixelsAlone) {
     auto drum = MakeDrum();
-    const std::size_t bytes = 3u * 512 * 512;
+    const std::size_t bytes = 3u * Drum::kFaceSize * Drum::kFaceSize;
     const std::vector<std::uint8_t> before(drum->Pixels(), drum->Pixels() + bytes);
     Raster.Calls.clear();
     drum->SetFont(nullptr);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "EngineFixture.h"
+#include "clock/Face.h"
 
 namespace {
 
@@ -29,17 +30,7 @@ void ExpectWholeFrame(const std::vector<std::string>& log, int drums) {
         "GL Enable 0xb71",      "GL Enable 0xba1",
     };
     ASSERT_GT(log.size(), kHead.size());
-    // Textures of drums replaced since the last frame are deleted before the clears.
-    std::vector<std::string> head;
-    for (const auto& line : log) {
-        if (line.compare(0, 16, "GL DeleteTexture") != 0 || head.size() != 1) {
-            head.push_back(line);
-        }
-        if (head.size() == kHead.size()) {
-            break;
-        }
-    }
-    EXPECT_EQ(head, kHead);
+    EXPECT_EQ(std::vector<std::string>(log.begin(), log.begin() + kHead.size()), kHead);
     EXPECT_EQ(CountPrefix(log, "GL GenTexture"), drums);
     EXPECT_EQ(CountPrefix(log, "GL TexImage2D"), drums);
     EXPECT_EQ(CountPrefix(log, "GL Begin 0x7"), drums);
@@ -191,9 +182,9 @@ TEST(StillFramesRun, TheScreenAndTheDrumsAreTheSameAsWhenEveryTickDraws) {
     const int kTicks = 300;
     for (int tick = 0; tick < kTicks; ++tick) {
         SCOPED_TRACE(testing::Message() << "tick " << tick);
-        const int ms = (12 * 3600 + 59 * 60 + 58) * 1000 + tick * 40;
+        const int ms = (12 * 3600 + 59 * 60 + 58) * 1000 + tick * kTickMs;
         for (TRun* run : {&rule, &every}) {
-            run->Fakes.Clock.Time = {ms / 3600000 % 24, ms / 60000 % 60, ms / 1000 % 60, ms % 1000};
+            run->Fakes.Clock.Time = {ms / 3600000 % 24, ms / 60000 % 60, ms / 1000 % 60};
             for (const auto& [at, change] : kChanges) {
                 if (at == tick) {
                     change(*run->Engine);

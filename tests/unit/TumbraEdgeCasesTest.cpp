@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "EngineFixture.h"
+#include "clock/Face.h"
 
 namespace {
 
@@ -28,11 +29,11 @@ class EdgeTest : public EngineTest {
     // Runs ticks at the time on the clock and checks that the drum turns once, frame by frame,
     // showing one face during the turn and another when it stands still again.
     void ExpectTurn(int drum, const TFace& during, const TFace& after) {
-        for (int k = 0; k < 11; ++k) {
+        for (int k = 0; k < Turn::kFrames; ++k) {
             Fakes.GL.Reset();
             Tick();
             const auto quad = LastQuadOf(drum);
-            EXPECT_TRUE(SameAngle(QuadAngle(quad), 36.0 * k)) << "frame " << k;
+            EXPECT_TRUE(SameAngle(QuadAngle(quad), Turn::kStepDegrees * k)) << "frame " << k;
             EXPECT_EQ(Shown(quad), during) << "frame " << k;
         }
         Tick();
@@ -70,12 +71,12 @@ TEST_F(EdgeTest, FullHourWithSecondsTurnsAllThreeDrumsInStep) {
     SetTime(10, 59, 59);
     StartSettled(true, false);
     SetTime(11, 0, 0);
-    for (int k = 0; k < 11; ++k) {
+    for (int k = 0; k < Turn::kFrames; ++k) {
         Fakes.GL.Reset();
         Tick();
         ASSERT_EQ(Fakes.GL.Quads.size(), 3u);
         for (int d = 0; d < 3; ++d) {
-            EXPECT_TRUE(SameAngle(QuadAngle(Fakes.GL.Quads[d]), 36.0 * k))
+            EXPECT_TRUE(SameAngle(QuadAngle(Fakes.GL.Quads[d]), Turn::kStepDegrees * k))
                 << "drum " << d << " frame " << k;
         }
         EXPECT_EQ(Shown(Fakes.GL.Quads[0]), (TFace{"10", "AM"}));
@@ -143,10 +144,10 @@ TEST_F(EdgeTest, SwitchingToTwelveHoursWhileTheHourDrumTurns) {
     EXPECT_EQ(Shown(LastQuadOf(0)), (TFace{"14", "PM"}));
     EXPECT_TRUE(SameAngle(QuadAngle(LastQuadOf(0)), 108.0));
     EXPECT_EQ(Engine->Drum(0).Step(), 4);
-    for (int k = 4; k < 11; ++k) {
+    for (int k = 4; k < Turn::kFrames; ++k) {
         Fakes.GL.Reset();
         Tick();
-        EXPECT_TRUE(SameAngle(QuadAngle(LastQuadOf(0)), 36.0 * k));
+        EXPECT_TRUE(SameAngle(QuadAngle(LastQuadOf(0)), Turn::kStepDegrees * k));
         EXPECT_EQ(Shown(LastQuadOf(0)), (TFace{"14", "PM"}));
     }
     EXPECT_FALSE(Engine->Drum(0).Spinning());

@@ -157,7 +157,7 @@ TEST_F(EngineTest, SetShowSecondsAlwaysRebuildsTheDrums) {
         ASSERT_TRUE(Engine->Drum(0).Spinning());
 
         const std::size_t paints = Fakes.Raster.Paints.size();
-        const std::size_t gl = Fakes.GL.Calls.size();
+        const std::size_t log = Fakes.Log.size();
         std::vector<std::uint32_t> oldTextures;
         for (int i = 0; i < Engine->DrumCount(); ++i) {
             oldTextures.push_back(Engine->Drum(i).Texture());
@@ -175,11 +175,15 @@ TEST_F(EngineTest, SetShowSecondsAlwaysRebuildsTheDrums) {
             EXPECT_EQ(Fakes.Raster.Paints[paints + i].Digits, i == 0 ? "0" : "00") << i;
             EXPECT_EQ(Fakes.Raster.Paints[paints + i].Back, Engine->GetBackColor()) << i;
         }
-        // The switch itself makes no GL call: a dialog handler may run without the context.
-        EXPECT_EQ(Fakes.GL.Calls.size(), gl);
-        // The next tick deletes the old drums' textures before it draws, so that switching
-        // back and forth does not pile textures up in the context.
-        Tick();
+        // The switch deletes the old drums' textures at once, in the panel's context (a dialog
+        // handler may run while another is current), so that switching back and forth does not
+        // pile textures up in the context.
+        const auto calls = LogSince(log);
+        const auto firstGL = std::find_if(calls.begin(), calls.end(), [](const std::string& line) {
+            return line.compare(0, 3, "GL ") == 0;
+        });
+        ASSERT_NE(firstGL, calls.begin());
+        EXPECT_EQ(*(firstGL - 1), "Panel MakeCurrent");
         for (const std::uint32_t texture : oldTextures) {
             EXPECT_EQ(
                 std::count(Fakes.GL.LiveTextures.begin(), Fakes.GL.LiveTextures.end(), texture), 0)

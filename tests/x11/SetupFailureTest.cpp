@@ -268,8 +268,8 @@ TEST_P(SetupFailureInEachMode, TheDisplaysOwnFailureShowsItsBoxAndEndsWithoutAny
 
 INSTANTIATE_TEST_SUITE_P(Modes, SetupFailureInEachMode,
                          ::testing::Values(TMode::FullScreen, TMode::Preview, TMode::Settings),
-                         [](const ::testing::TestParamInfo<TMode>& info) {
-                             switch (info.param) {
+                         [](const ::testing::TestParamInfo<TMode>& mode) {
+                             switch (mode.param) {
                                  case TMode::FullScreen:
                                      return std::string("FullScreen");
                                  case TMode::Preview:

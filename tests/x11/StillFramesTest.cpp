@@ -257,8 +257,7 @@ TEST_F(StillFrames, TheScreenAfterEveryTickIsTheSameAsWhenEveryTickDraws) {
             it->second.second();
         }
         for (TClock* clock : clocks) {
-            clock->Fakes.Clock.Time = {ms / 3600000 % 24, ms / 60000 % 60, ms / 1000 % 60,
-                                       ms % 1000};
+            clock->Fakes.Clock.Time = {ms / 3600000 % 24, ms / 60000 % 60, ms / 1000 % 60};
             clock->Engine->Render();
         }
         const auto a = Screen(rule.Left, rule.Top);

@@ -110,6 +110,7 @@ run_case() {
         fail "$what: no saver window: $(cat "$work/out")"
     if [ "$expect" != error ]; then
         want=$(expected_screen $expect)
+        # shellcheck disable=SC2046 # the points are separate arguments
         wait_until "$WAIT_LIMIT" screen_shows "$want" ||
             fail "$what: the screen shows
 $("$TUMBRA_GRAB" "$work/shot.png" $(cut -d' ' -f1 <<<"$want"))

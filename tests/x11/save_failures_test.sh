@@ -35,7 +35,7 @@ has_dialog() { [ -n "$(dialog)" ]; }
 # save_case WHAT FILE [unprivileged] [-- COMMAND...]: opens the dialog on FILE, runs COMMAND
 # once it shows (to take the file away), changes "Show seconds" and presses Enter.
 save_case() {
-    local what=$1 file=$2 as_user="" pid window box before
+    local what=$1 file=$2 as_user="" pid window box
     shift 2
     if [ "${1:-}" = unprivileged ]; then
         as_user=1

@@ -46,7 +46,8 @@ limit=${TUMBRA_TEST_LIMIT:-30}
 faketime=$(ls /usr/lib/*/faketime/libfaketime.so.1 2>/dev/null | head -1)
 [ -n "$faketime" ] || fail "libfaketime is not installed (scripts/install-deps.sh installs it)"
 
-# Starts the saver with a fixed time of day and no user settings.
+# Starts the saver with a fixed time of day and no user settings; arguments go after /s.
+# shellcheck disable=SC2120 # every case today starts it with none
 start_saver() {
   XDG_CONFIG_HOME="$work/config" \
     FAKETIME="@2026-03-04 10:37:20" FAKETIME_DONT_FAKE_MONOTONIC=1 \

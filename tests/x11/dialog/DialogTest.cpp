@@ -36,9 +36,10 @@
 #include <thread>
 
 #include "DialogTest.h"
+#include "WindowProperties.h"
+#include "forms/QtConvert.h"
 #include "forms/TumbraU3.h"
-#include "platform/HostWindow.h"
-#include "platform/QtConvert.h"
+#include "platform/x11/HostWindow.h"
 
 namespace {
 
@@ -778,7 +779,7 @@ class TPaintCounter final : public QObject {
 // A clock that stands at one time of day.
 class THeldClock final : public IClock {
   public:
-    TTimeOfDay Now() override { return {10, 37, 20, 0}; }
+    TTimeOfDay Now() override { return {10, 37, 20}; }
 };
 
 TEST_F(DialogTest, AStillPreviewIsNeitherDrawnNorRepaintedOnItsTicks) {
@@ -1052,9 +1053,9 @@ TEST_F(DialogOwnerTest, TheActiveWindowOwnsTheDialogAndGetsTheFocusBack) {
     TForm3& form = Open();
     EXPECT_EQ(form.OwnerWindow(), other.Id);
     const auto own = static_cast<X11Windows::TWindowId>(form.winId());
-    EXPECT_EQ(X11Windows::TransientFor(own), other.Id);
-    EXPECT_TRUE(X11Windows::HasNetWmState(own, "_NET_WM_STATE_MODAL"));
-    EXPECT_TRUE(X11Windows::HasNetWmState(own, "_NET_WM_STATE_SKIP_TASKBAR"));
+    EXPECT_EQ(WindowProperties::TransientFor(own), other.Id);
+    EXPECT_TRUE(WindowProperties::HasNetWmState(own, "_NET_WM_STATE_MODAL"));
+    EXPECT_TRUE(WindowProperties::HasNetWmState(own, "_NET_WM_STATE_SKIP_TASKBAR"));
 
     // Our window has the focus while the dialog is open; closing gives it back.
     form.activateWindow();
@@ -1105,8 +1106,8 @@ TEST_F(DialogOwnerTest, OnlyAWindowOfTheStartingProcessOwnsTheDialog) {
         const X11Windows::TWindowId expected = c.Owns ? other.Id : 0;
         EXPECT_EQ(form.OwnerWindow(), expected) << c.Case;
         // Without an owner the toolkit names its own group leader.
-        EXPECT_EQ(X11Windows::TransientFor(own) == other.Id, c.Owns) << c.Case;
-        EXPECT_EQ(X11Windows::HasNetWmState(own, "_NET_WM_STATE_MODAL"), c.Owns) << c.Case;
+        EXPECT_EQ(WindowProperties::TransientFor(own) == other.Id, c.Owns) << c.Case;
+        EXPECT_EQ(WindowProperties::HasNetWmState(own, "_NET_WM_STATE_MODAL"), c.Owns) << c.Case;
         QTest::mouseClick(form.BitBtn2, Qt::LeftButton);
         FForm.reset();
     }
@@ -1126,7 +1127,7 @@ TEST_F(DialogOwnerTest, WithNoUsableActiveWindowNothingIsDone) {
         gApplication->Platform().GLInitDone = false;
         TForm3& form = Open();
         EXPECT_EQ(form.OwnerWindow(), 0u) << c.Case;
-        EXPECT_NE(X11Windows::TransientFor(static_cast<X11Windows::TWindowId>(form.winId())),
+        EXPECT_NE(WindowProperties::TransientFor(static_cast<X11Windows::TWindowId>(form.winId())),
                   other.Id);
         FForm.reset();
     }

@@ -60,9 +60,11 @@ point() { awk -v x="$hx" -v y="$hy" -v a="$1" -v b="$2" \
 expected="$(point 0 2.8) 1e1e1e
 $(point 4.5 2.8) 1e1e1e
 $(point 0 3.2) 000000"
+# shellcheck disable=SC2046 # the points are separate arguments
 shows_seconds() {
     [ "$("$TUMBRA_GRAB" "$PREFIX/shot.png" $(cut -d' ' -f1 <<<"$expected"))" = "$expected" ]
 }
+# shellcheck disable=SC2046 # the points are separate arguments
 wait_until "$WAIT_LIMIT" shows_seconds ||
     fail "the saver does not show the saved settings: $("$TUMBRA_GRAB" "$PREFIX/shot.png" \
         $(cut -d' ' -f1 <<<"$expected") | paste -sd ' ')"

@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2034 # the variables are read by the scripts that source it
 # Shared helpers of the preview tests. Sourced; needs DISPLAY, TUMBRA_SCR and TUMBRA_TEST_HOST.
 set -u
 
@@ -45,6 +46,7 @@ wait_until() {
 # start_host W H [BORDER]: a host window; HOST_ID is its id.
 start_host() {
     coproc HOST { "$TUMBRA_TEST_HOST" "$@"; }
+    # shellcheck disable=SC2269 # a plain variable, kept after bash reaps the co-process
     HOST_PID=$HOST_PID
     local word
     read -r -u "${HOST[0]}" word HOST_ID
@@ -57,6 +59,7 @@ host_cmd() {
 }
 stop_host() {
     if [ -n "${HOST_PID:-}" ] && kill -0 "$HOST_PID" 2>/dev/null; then
+        # shellcheck disable=SC1083,SC2093 # closes the descriptor held in HOST[1]
         exec {HOST[1]}>&-
         wait "$HOST_PID" 2>/dev/null
     fi

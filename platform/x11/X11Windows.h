@@ -9,7 +9,7 @@ class QWidget;
 // (or answers 0) when the program does not run on X11.
 namespace X11Windows {
 
-using TWindowId = std::uint32_t;
+using TWindowId = std::uint32_t;  // the same as X11::TWindowId
 
 // The window the window manager names as active (_NET_ACTIVE_WINDOW on the root window of
 // the given window's screen), or 0 when there is none or the id names no window.
@@ -26,12 +26,6 @@ std::uint32_t WindowPid(TWindowId id);
 
 // The process ids from this process's parent up to, but not including, the process with id 1.
 std::vector<std::uint32_t> AncestorPids();
-
-// The window's WM_TRANSIENT_FOR, or 0.
-TWindowId TransientFor(TWindowId id);
-
-// True when the window's _NET_WM_STATE holds the named state atom, e.g. "_NET_WM_STATE_MODAL".
-bool HasNetWmState(TWindowId id, const char* state);
 
 // Asks the window manager to activate the window and gives it the input focus. Does nothing
 // for 0 or for a window that has gone away.

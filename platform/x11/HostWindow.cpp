@@ -1,5 +1,7 @@
 #include "HostWindow.h"
 
+#include "X11.h"
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QWindow>
@@ -10,32 +12,9 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace {
-
-xcb_connection_t* Connection() {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
-
-std::uint32_t InternAtom(xcb_connection_t* c, const char* name) {
-    const auto cookie = xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, cookie, nullptr);
-    const std::uint32_t atom = reply ? reply->atom : 0;
-    std::free(reply);
-    return atom;
-}
-
-// The root window of a window's screen, or 0 when the id names no window.
-std::uint32_t RootOf(xcb_connection_t* c, std::uint32_t id) {
-    xcb_generic_error_t* error = nullptr;
-    xcb_get_geometry_reply_t* reply = xcb_get_geometry_reply(c, xcb_get_geometry(c, id), &error);
-    const std::uint32_t root = reply != nullptr && error == nullptr ? reply->root : 0;
-    std::free(reply);
-    std::free(error);
-    return root;
-}
-
-}  // namespace
+using X11::Connection;
+using X11::Own;
+using X11::RootOf;
 
 // Mesa's software renderer (llvmpipe behind GLX's drisw loader) reads a window's size with
 // XGetGeometry before every frame and uses the size even when the call fails, which it does once
@@ -76,12 +55,11 @@ bool ScreenSize(std::uint32_t window, int& width, int& height) {
     if (root == 0) {
         return false;
     }
-    xcb_get_geometry_reply_t* reply = xcb_get_geometry_reply(c, xcb_get_geometry(c, root), nullptr);
+    const auto reply = Own(xcb_get_geometry_reply(c, xcb_get_geometry(c, root), nullptr));
     if (reply != nullptr) {
         width = reply->width;
         height = reply->height;
     }
-    std::free(reply);
     return reply != nullptr;
 }
 
@@ -129,18 +107,7 @@ bool TWindowWatch::nativeEventFilter(const QByteArray& eventType, void* message,
 }
 
 bool THostWindow::IsWindow(std::uint32_t id) {
-    xcb_connection_t* c = Connection();
-    if (c == nullptr || id == 0) {
-        return false;
-    }
-    // Any drawable passes a geometry request; only a window has attributes.
-    xcb_generic_error_t* error = nullptr;
-    xcb_get_window_attributes_reply_t* reply =
-        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), &error);
-    const bool found = reply != nullptr && error == nullptr;
-    std::free(reply);
-    std::free(error);
-    return found;
+    return X11::Exists(Connection(), id);
 }
 
 std::string THostWindow::CannotHoldChild(std::uint32_t id, std::uint32_t child) {
@@ -148,10 +115,9 @@ std::string THostWindow::CannotHoldChild(std::uint32_t id, std::uint32_t child) 
     if (c == nullptr) {
         return "there is no X display";
     }
-    xcb_get_window_attributes_reply_t* reply =
-        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), nullptr);
+    const auto reply =
+        Own(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), nullptr));
     const bool inputOnly = reply != nullptr && reply->_class == XCB_WINDOW_CLASS_INPUT_ONLY;
-    std::free(reply);
     if (inputOnly) {
         return "it is an input-only window, which shows nothing";
     }
@@ -168,22 +134,21 @@ bool THostWindow::WindowRect(std::uint32_t id, int& width, int& height) {
     }
     xcb_connection_t* c = Connection();
     xcb_generic_error_t* error = nullptr;
-    xcb_get_geometry_reply_t* reply = xcb_get_geometry_reply(c, xcb_get_geometry(c, id), &error);
+    const auto reply = Own(xcb_get_geometry_reply(c, xcb_get_geometry(c, id), &error));
+    const auto ownError = Own(error);
     const bool found = reply != nullptr && error == nullptr;
     if (found) {
         width = reply->width + 2 * reply->border_width;
         height = reply->height + 2 * reply->border_width;
     }
-    std::free(reply);
-    std::free(error);
     return found;
 }
 
 THostWindow::THostWindow(std::uint32_t id, TWndProc wndProc)
     : FId(id), FWndProc(std::move(wndProc)) {
     if (xcb_connection_t* c = Connection()) {
-        FProtocols = InternAtom(c, "WM_PROTOCOLS");
-        FDeleteWindow = InternAtom(c, "WM_DELETE_WINDOW");
+        FProtocols = X11::Atom(c, "WM_PROTOCOLS");
+        FDeleteWindow = X11::Atom(c, "WM_DELETE_WINDOW");
     }
     QCoreApplication::instance()->installNativeEventFilter(this);
 }
@@ -200,11 +165,9 @@ bool THostWindow::Watch() {
         return false;
     }
     const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-    xcb_generic_error_t* error = xcb_request_check(
-        c, xcb_change_window_attributes_checked(c, FId, XCB_CW_EVENT_MASK, &mask));
-    const bool watching = error == nullptr;
-    std::free(error);
-    return watching;
+    const auto error = Own(xcb_request_check(
+        c, xcb_change_window_attributes_checked(c, FId, XCB_CW_EVENT_MASK, &mask)));
+    return error == nullptr;
 }
 
 void THostWindow::Embed(QWindow& window) {

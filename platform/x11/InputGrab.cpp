@@ -1,11 +1,10 @@
 #include "InputGrab.h"
 
-#include <QGuiApplication>
+#include "X11.h"
+
 #include <QWindow>
 
 #include <xcb/xcb.h>
-
-#include <cstdlib>
 
 namespace {
 
@@ -13,11 +12,6 @@ namespace {
 // end, short enough that a client that never lets go does not keep the saver trying.
 constexpr int kRetryMs = 100;
 constexpr int kTries = 50;
-
-xcb_connection_t* Connection() {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
 
 }  // namespace
 
@@ -34,7 +28,7 @@ TInputGrab::~TInputGrab() {
 }
 
 void TInputGrab::Grab(QWindow& window) {
-    if (Connection() == nullptr) {
+    if (X11::Connection() == nullptr) {
         return;
     }
     FWindow = static_cast<std::uint32_t>(window.winId());
@@ -43,32 +37,30 @@ void TInputGrab::Grab(QWindow& window) {
 }
 
 void TInputGrab::Try() {
-    xcb_connection_t* c = Connection();
+    xcb_connection_t* c = X11::Connection();
     if (c == nullptr || FWindow == 0) {
         FRetry.stop();
         return;
     }
     if (!FKeyboard) {
-        xcb_grab_keyboard_reply_t* reply =
+        const auto reply = X11::Own(
             xcb_grab_keyboard_reply(c,
                                     xcb_grab_keyboard(c, 1, FWindow, XCB_CURRENT_TIME,
                                                       XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
-                                    nullptr);
+                                    nullptr));
         FKeyboard = reply != nullptr && reply->status == XCB_GRAB_STATUS_SUCCESS;
-        std::free(reply);
     }
     if (!FPointer) {
         const auto events =
             static_cast<std::uint16_t>(XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
                                        XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_ENTER_WINDOW |
                                        XCB_EVENT_MASK_LEAVE_WINDOW);
-        xcb_grab_pointer_reply_t* reply = xcb_grab_pointer_reply(
+        const auto reply = X11::Own(xcb_grab_pointer_reply(
             c,
             xcb_grab_pointer(c, 1, FWindow, events, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC,
                              XCB_NONE, XCB_NONE, XCB_CURRENT_TIME),
-            nullptr);
+            nullptr));
         FPointer = reply != nullptr && reply->status == XCB_GRAB_STATUS_SUCCESS;
-        std::free(reply);
     }
     ++FTries;
     if ((FKeyboard && FPointer) || FTries >= kTries) {
@@ -80,7 +72,7 @@ void TInputGrab::Try() {
 
 void TInputGrab::Release() {
     FRetry.stop();
-    xcb_connection_t* c = Connection();
+    xcb_connection_t* c = X11::Connection();
     if (c != nullptr && (FKeyboard || FPointer)) {
         if (FKeyboard) {
             xcb_ungrab_keyboard(c, XCB_CURRENT_TIME);

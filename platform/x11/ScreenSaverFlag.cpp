@@ -1,22 +1,9 @@
 #include "ScreenSaverFlag.h"
 
-#include <QGuiApplication>
+#include "X11.h"
 
 #include <xcb/screensaver.h>
 #include <xcb/xcb.h>
-
-namespace {
-
-xcb_connection_t* X11Connection() {
-    auto* app = qGuiApp;
-    if (app == nullptr) {
-        return nullptr;
-    }
-    auto* x11 = app->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 != nullptr ? x11->connection() : nullptr;
-}
-
-}  // namespace
 
 TScreenSaverFlag::~TScreenSaverFlag() {
     SetRunning(false);
@@ -26,7 +13,7 @@ void TScreenSaverFlag::SetRunning(bool running) {
     if (running == FRunning) {
         return;
     }
-    xcb_connection_t* connection = X11Connection();
+    xcb_connection_t* connection = X11::Connection();
     if (connection == nullptr) {
         return;
     }

@@ -1,5 +1,7 @@
 #include "X11Windows.h"
 
+#include "X11.h"
+
 #include <QGuiApplication>
 #include <QWidget>
 
@@ -11,7 +13,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,47 +21,15 @@ namespace X11Windows {
 
 namespace {
 
-xcb_connection_t* Connection() {
-    auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
-                                   : nullptr;
-    return x11 != nullptr ? x11->connection() : nullptr;
-}
+using X11::Atom;
+using X11::Connection;
+using X11::Exists;
+using X11::Own;
 
-template <class T>
-using TReply = std::unique_ptr<T, decltype(&std::free)>;
-
-template <class T>
-TReply<T> Own(T* reply) {
-    return TReply<T>(reply, &std::free);
-}
-
-xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
-    const auto cookie = xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
-    auto reply = Own(xcb_intern_atom_reply(c, cookie, nullptr));
-    return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-}
-
-bool Exists(xcb_connection_t* c, TWindowId id) {
-    if (id == 0) {
-        return false;
-    }
-    xcb_generic_error_t* error = nullptr;
-    auto reply = Own(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), &error));
-    std::free(error);
-    return reply != nullptr;
-}
-
+// The root window of the window's screen; for 0 or a window that has gone, the first screen's.
 xcb_window_t RootOf(xcb_connection_t* c, TWindowId id) {
-    if (id != 0) {
-        xcb_generic_error_t* error = nullptr;
-        auto tree = Own(xcb_query_tree_reply(c, xcb_query_tree(c, id), &error));
-        std::free(error);
-        if (tree) {
-            return tree->root;
-        }
-    }
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-    return screen != nullptr ? screen->root : xcb_window_t{XCB_WINDOW_NONE};
+    const TWindowId root = id != 0 ? X11::RootOf(c, id) : 0;
+    return root != 0 ? root : X11::FirstRoot(c);
 }
 
 std::vector<std::uint32_t> Property32(xcb_connection_t* c, xcb_window_t window, xcb_atom_t name,
@@ -68,7 +37,7 @@ std::vector<std::uint32_t> Property32(xcb_connection_t* c, xcb_window_t window, 
     xcb_generic_error_t* error = nullptr;
     auto reply =
         Own(xcb_get_property_reply(c, xcb_get_property(c, 0, window, name, type, 0, 1024), &error));
-    std::free(error);
+    Own(error);
     std::vector<std::uint32_t> values;
     if (reply && reply->format == 32 && reply->type == type) {
         const auto* data = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
@@ -81,7 +50,7 @@ std::string PropertyString(xcb_connection_t* c, xcb_window_t window, xcb_atom_t 
     xcb_generic_error_t* error = nullptr;
     auto reply = Own(xcb_get_property_reply(
         c, xcb_get_property(c, 0, window, name, XCB_ATOM_STRING, 0, 256), &error));
-    std::free(error);
+    Own(error);
     if (!reply || reply->format != 8 || reply->type != XCB_ATOM_STRING) {
         return {};
     }
@@ -161,29 +130,6 @@ TWindowId ActiveWindow(const QWidget* onScreenOf) {
     return active != own && Exists(c, active) ? active : 0;
 }
 
-TWindowId TransientFor(TWindowId id) {
-    xcb_connection_t* c = Connection();
-    if (c == nullptr || id == 0) {
-        return 0;
-    }
-    const auto values = Property32(c, id, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW);
-    return values.empty() ? 0 : values.front();
-}
-
-bool HasNetWmState(TWindowId id, const char* state) {
-    xcb_connection_t* c = Connection();
-    if (c == nullptr || id == 0) {
-        return false;
-    }
-    const xcb_atom_t wanted = Atom(c, state);
-    for (const std::uint32_t atom : Property32(c, id, Atom(c, "_NET_WM_STATE"), XCB_ATOM_ATOM)) {
-        if (atom == wanted) {
-            return true;
-        }
-    }
-    return false;
-}
-
 void Activate(TWindowId id) {
     xcb_connection_t* c = Connection();
     if (c == nullptr || !Exists(c, id)) {
@@ -205,9 +151,9 @@ void Activate(TWindowId id) {
     xcb_generic_error_t* error = nullptr;
     auto attributes =
         Own(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), &error));
-    std::free(error);
+    Own(error);
     if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE) {
-        std::free(xcb_request_check(
+        Own(xcb_request_check(
             c, xcb_set_input_focus_checked(c, XCB_INPUT_FOCUS_PARENT, id, XCB_CURRENT_TIME)));
     }
     xcb_flush(c);

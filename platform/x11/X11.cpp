@@ -1,0 +1,53 @@
+#include "X11.h"
+
+#include <QGuiApplication>
+
+#include <xcb/xcb.h>
+
+#include <cstring>
+
+namespace X11 {
+
+xcb_connection_t* Connection() {
+    auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
+                                   : nullptr;
+    return x11 != nullptr ? x11->connection() : nullptr;
+}
+
+bool DisplayReachable() {
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    const bool reached = xcb_connection_has_error(connection) == 0;
+    xcb_disconnect(connection);
+    return reached;
+}
+
+std::uint32_t Atom(xcb_connection_t* c, const char* name) {
+    const auto cookie = xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
+    const auto reply = Own(xcb_intern_atom_reply(c, cookie, nullptr));
+    return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+}
+
+bool Exists(xcb_connection_t* c, TWindowId id) {
+    if (c == nullptr || id == 0) {
+        return false;
+    }
+    xcb_generic_error_t* error = nullptr;
+    const auto reply =
+        Own(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), &error));
+    const auto ownError = Own(error);
+    return reply != nullptr && error == nullptr;
+}
+
+TWindowId RootOf(xcb_connection_t* c, TWindowId id) {
+    xcb_generic_error_t* error = nullptr;
+    const auto reply = Own(xcb_get_geometry_reply(c, xcb_get_geometry(c, id), &error));
+    const auto ownError = Own(error);
+    return reply != nullptr && error == nullptr ? reply->root : 0;
+}
+
+TWindowId FirstRoot(xcb_connection_t* c) {
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    return screen != nullptr ? screen->root : xcb_window_t{XCB_WINDOW_NONE};
+}
+
+}  // namespace X11

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+
+struct xcb_connection_t;
+
+// The program's few direct words with the X server, in one place: the toolkit's connection,
+// atoms, replies that free themselves and the questions about a window every caller asks.
+namespace X11 {
+
+using TWindowId = std::uint32_t;
+
+// The toolkit's own connection, or nullptr when the program does not run on X11 (no
+// application object yet, or another platform).
+xcb_connection_t* Connection();
+
+// True when an X server answers at the address in DISPLAY. Asked before the toolkit starts,
+// whose X11 plugin ends the process when it cannot connect.
+bool DisplayReachable();
+
+// An xcb reply (or error) owned by the caller: xcb allocates it with malloc.
+struct TFree {
+    void operator()(void* p) const { std::free(p); }
+};
+template <class T>
+using TReply = std::unique_ptr<T, TFree>;
+
+template <class T>
+TReply<T> Own(T* reply) {
+    return TReply<T>(reply);
+}
+
+// The atom of the name, or none (0) when the server does not answer.
+std::uint32_t Atom(xcb_connection_t* c, const char* name);
+
+// True when the id names a window (any drawable passes a geometry request; only a window has
+// attributes). False for 0.
+bool Exists(xcb_connection_t* c, TWindowId id);
+
+// The root window of the window's screen, or 0 when the id names no window.
+TWindowId RootOf(xcb_connection_t* c, TWindowId id);
+
+// The root window of the display's first screen, or 0.
+TWindowId FirstRoot(xcb_connection_t* c);
+
+}  // namespace X11
