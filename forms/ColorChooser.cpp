@@ -2,7 +2,7 @@
 
 #include <QColorDialog>
 
-#include "QtConvert.h"
+#include "platform/QtTypes.h"
 
 bool TColorChooser::Execute() {
     // The toolkit's own dialog everywhere, so that it looks and behaves the same on every

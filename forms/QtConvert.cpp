@@ -2,27 +2,13 @@
 
 #include <cmath>
 
-QColor ToQColor(TColor color) {
-    return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
-}
-
-TColor ToTColor(const QColor& color) {
-    const QColor rgb = color.toRgb();
-    return static_cast<TColor>(rgb.red()) | static_cast<TColor>(rgb.green()) << 8 |
-           static_cast<TColor>(rgb.blue()) << 16;
-}
-
 QFont ToQFont(const TFont& font) {
-    QFont f(QString::fromStdString(font.Name));
+    QFont f = StyledFont(font);
     if (font.Size > 0) {
         f.setPointSize(font.Size);
     } else if (font.Height < 0) {
         f.setPixelSize(-font.Height);
     }
-    f.setBold((font.Style & fsBold) != 0);
-    f.setItalic((font.Style & fsItalic) != 0);
-    f.setUnderline((font.Style & fsUnderline) != 0);
-    f.setStrikeOut((font.Style & fsStrikeOut) != 0);
     return f;
 }
 

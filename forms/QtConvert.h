@@ -1,15 +1,8 @@
 #pragma once
 
-#include <QColor>
-#include <QFont>
+#include "platform/QtTypes.h"
 
-#include "clock/Types.h"
-
-// Conversions between the clock's plain colour and font values and the toolkit's.
-
-// TColor is 0x00BBGGRR; its top byte is not a colour and is dropped.
-QColor ToQColor(TColor color);
-TColor ToTColor(const QColor& color);
+// The dialog's font conversions, over the colour and style ones the faces share.
 
 // Face, style and size; the colour is not part of a toolkit font. A positive Size is taken in
 // points, otherwise a negative Height in pixels.

@@ -5,18 +5,12 @@
 
 #include <cmath>
 
+#include "QtTypes.h"
+
 namespace {
 
-QColor ToQColor(TColor c) {
-    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
-}
-
 QFont BaseFont(const TFont& font) {
-    QFont f(QString::fromStdString(font.Name));
-    f.setBold((font.Style & fsBold) != 0);
-    f.setItalic((font.Style & fsItalic) != 0);
-    f.setUnderline((font.Style & fsUnderline) != 0);
-    f.setStrikeOut((font.Style & fsStrikeOut) != 0);
+    QFont f = StyledFont(font);
     // The faces are textures seen at an angle: plain grey-scale antialiasing, no sub-pixels.
     f.setStyleStrategy(QFont::NoSubpixelAntialias);
     return f;

@@ -37,8 +37,8 @@
 
 #include "DialogTest.h"
 #include "WindowProperties.h"
-#include "forms/QtConvert.h"
 #include "forms/TumbraU3.h"
+#include "platform/QtTypes.h"
 #include "platform/x11/HostWindow.h"
 
 namespace {
