@@ -100,6 +100,7 @@ TApplication::~TApplication() {
     // The notifier goes before the toolkit; the handlers stay until the end, so that a late
     // signal cannot cut the teardown short.
     FSignals->StopWatching();
+    X11::StopCoveringLoss();
     FQtApp.reset();
     FSignals.reset();
 }
@@ -127,7 +128,7 @@ void TApplication::Initialize() {
     FQtApp->setQuitOnLastWindowClosed(false);
     FSignals->Watch([this] { CloseOnSignal(); });
     if (xcb_connection_t* connection = X11::Connection()) {
-        FSignals->ExitZeroWhenDisplayLost(connection);
+        X11::ExitZeroWhenLost(connection);
     }
 }
 

@@ -4,11 +4,8 @@
 
 #include <fcntl.h>
 #include <unistd.h>
-#include <xcb/xcb.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <stdexcept>
 
 namespace {
@@ -17,18 +14,6 @@ constexpr int kSignals[3] = {SIGTERM, SIGINT, SIGHUP};
 
 // Read end, write end; -1 while no instance exists.
 int Pipe[2] = {-1, -1};
-
-// The display connection whose loss ends the process with 0; null when none is covered.
-xcb_connection_t* Display = nullptr;
-
-// Runs at exit: the toolkit's and Xlib's handlers for a lost display call exit(1), which lands
-// here while the broken connection still exists.
-void ExitZeroIfDisplayLost() {
-    if (Display != nullptr && xcb_connection_has_error(Display) != 0) {
-        std::fflush(nullptr);
-        _exit(0);
-    }
-}
 
 }  // namespace
 
@@ -67,16 +52,7 @@ void TTerminationSignals::Watch(std::function<void()> onSignal) {
     }
 }
 
-void TTerminationSignals::ExitZeroWhenDisplayLost(xcb_connection_t* connection) {
-    static const bool registered = std::atexit(ExitZeroIfDisplayLost) == 0;
-    if (registered) {
-        Display = connection;
-    }
-}
-
 void TTerminationSignals::StopWatching() {
-    // The connection is closed after this; an exit from here on is the program's own.
-    Display = nullptr;
     FNotifier.reset();
     FOnSignal = nullptr;
 }

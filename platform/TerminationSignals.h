@@ -7,7 +7,6 @@
 #include <memory>
 
 class QSocketNotifier;
-struct xcb_connection_t;
 
 // Turns SIGTERM, SIGINT and SIGHUP into a call on the main thread, so that the main window
 // closes through its normal path (engine torn down, screen-saver flag released) when a host or a
@@ -29,9 +28,6 @@ class TTerminationSignals final : public QObject {
     void Watch(std::function<void()> onSignal);
     // Stops the calls; signals are still caught and dropped until the object goes.
     void StopWatching();
-    // The X server going away ends the process at once, as it must, but with exit code 0: the
-    // toolkit (or Xlib) would end it with 1. Covers the connection until StopWatching.
-    void ExitZeroWhenDisplayLost(xcb_connection_t* connection);
 
   private:
     static void Handler(int signal);

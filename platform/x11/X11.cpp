@@ -2,11 +2,41 @@
 
 #include <QGuiApplication>
 
+#include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace X11 {
+
+namespace {
+
+// The connection whose loss ends the process with 0; null when none is covered.
+xcb_connection_t* Covered = nullptr;
+
+// Runs at exit: the toolkit's and Xlib's handlers for a lost display call exit(1), which lands
+// here while the broken connection still exists.
+void ExitZeroIfLost() {
+    if (Covered != nullptr && xcb_connection_has_error(Covered) != 0) {
+        std::fflush(nullptr);
+        _exit(0);
+    }
+}
+
+}  // namespace
+
+void ExitZeroWhenLost(xcb_connection_t* c) {
+    static const bool registered = std::atexit(ExitZeroIfLost) == 0;
+    if (registered) {
+        Covered = c;
+    }
+}
+
+void StopCoveringLoss() {
+    Covered = nullptr;
+}
 
 xcb_connection_t* Connection() {
     auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()

@@ -16,6 +16,12 @@ using TWindowId = std::uint32_t;
 // application object yet, or another platform).
 xcb_connection_t* Connection();
 
+// The X server going away ends the process at once, as it must, but with exit code 0 where the
+// toolkit (or Xlib) would end it with 1. Covers the connection until StopCoveringLoss, which is
+// called before the connection is closed: an exit from then on is the program's own.
+void ExitZeroWhenLost(xcb_connection_t* c);
+void StopCoveringLoss();
+
 // True when an X server answers at the address in DISPLAY. Asked before the toolkit starts,
 // whose X11 plugin ends the process when it cannot connect.
 bool DisplayReachable();
