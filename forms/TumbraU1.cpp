@@ -131,8 +131,8 @@ void TForm1::FormShow() {
 }
 
 void TForm1::Timer1Timer() {
-    // A window destroyed by another client closes the form; no GL call is made on it.
-    if (!FWindow->Alive()) {
+    // A window destroyed by another client has closed the form; no GL call is made on it.
+    if (FWindow->Gone()) {
         return;
     }
     if (FClock) {

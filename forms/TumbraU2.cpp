@@ -133,9 +133,8 @@ void TForm2::FormShow() {
 }
 
 void TForm2::Timer1Timer() {
-    // Asks the server first: a window that has gone (its destruction not yet seen as an event)
-    // closes the form, and no GL call is made on it.
-    if (!FWindow->Alive()) {
+    // A window destroyed by another client has closed the form; no GL call is made on it.
+    if (FWindow->Gone()) {
         return;
     }
     if (FClock) {

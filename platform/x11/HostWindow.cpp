@@ -77,13 +77,6 @@ void TWindowWatch::Watch(QWindow& window) {
     FId = static_cast<std::uint32_t>(window.winId());
 }
 
-bool TWindowWatch::Alive() {
-    if (!FGone && !THostWindow::IsWindow(FId)) {
-        SetGone();
-    }
-    return !FGone;
-}
-
 void TWindowWatch::SetGone() {
     if (FGone) {
         return;

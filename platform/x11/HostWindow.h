@@ -23,8 +23,9 @@ bool ScreenSize(std::uint32_t window, int& width, int& height);
 
 // One of our own windows, which another client may destroy at any moment (a window manager's
 // kill, `xdotool windowclose`, or the host window it lives in going away). Tells its owner once
-// when the X server reports the window destroyed, and answers, by asking the server, whether it
-// still exists, so that no frame is drawn on a window that has gone.
+// when the X server reports the window destroyed, so that no frame is drawn on it from then on.
+// A frame drawn between the destruction and its event is harmless: see XGetGeometry in
+// HostWindow.cpp.
 class TWindowWatch final : public QAbstractNativeEventFilter {
   public:
     explicit TWindowWatch(std::function<void()> onGone);
@@ -34,10 +35,7 @@ class TWindowWatch final : public QAbstractNativeEventFilter {
 
     // Watches the window from now on; makes its native window first if it has none yet.
     void Watch(QWindow& window);
-    // True while the watched window exists; false once it has gone (a round trip to the
-    // server, so also before its destruction has come in as an event) or when none is watched.
-    // Its first false also tells the owner, as the event does.
-    bool Alive();
+    // True once the server has reported the watched window destroyed.
     bool Gone() const { return FGone; }
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
