@@ -127,9 +127,7 @@ void TApplication::Initialize() {
     // The main window decides when the program ends.
     FQtApp->setQuitOnLastWindowClosed(false);
     FSignals->Watch([this] { CloseOnSignal(); });
-    if (xcb_connection_t* connection = X11::Connection()) {
-        X11::ExitZeroWhenLost(connection);
-    }
+    X11::ExitZeroWhenLost();
 }
 
 void TApplication::CloseOnSignal() {

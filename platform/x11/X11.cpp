@@ -27,10 +27,10 @@ void ExitZeroIfLost() {
 
 }  // namespace
 
-void ExitZeroWhenLost(xcb_connection_t* c) {
+void ExitZeroWhenLost() {
     static const bool registered = std::atexit(ExitZeroIfLost) == 0;
     if (registered) {
-        Covered = c;
+        Covered = Connection();
     }
 }
 

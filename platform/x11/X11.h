@@ -17,9 +17,10 @@ using TWindowId = std::uint32_t;
 xcb_connection_t* Connection();
 
 // The X server going away ends the process at once, as it must, but with exit code 0 where the
-// toolkit (or Xlib) would end it with 1. Covers the connection until StopCoveringLoss, which is
-// called before the connection is closed: an exit from then on is the program's own.
-void ExitZeroWhenLost(xcb_connection_t* c);
+// toolkit (or Xlib) would end it with 1. Covers the toolkit's connection, if there is one, until
+// StopCoveringLoss, which is called before the connection is closed: an exit from then on is the
+// program's own.
+void ExitZeroWhenLost();
 void StopCoveringLoss();
 
 // True when an X server answers at the address in DISPLAY. Asked before the toolkit starts,
