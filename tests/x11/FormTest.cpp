@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "X11Display.h"
 #include "forms/TumbraU1.h"
 #include "platform/Application.h"
 
@@ -77,11 +76,3 @@ TEST(FullScreenForm, WithoutAnEngineTheErrorIsShownAndTheWindowStillRunsAndClose
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    if (!UseX11Display()) {
-        return 77;
-    }
-    return RUN_ALL_TESTS();
-}

@@ -2,7 +2,6 @@
 // just before it is swapped, and the drums are looked for where the camera and the frustum put
 // them.
 
-#include <QGuiApplication>
 #include <QOpenGLContext>
 #include <QTest>
 
@@ -16,7 +15,6 @@
 #include <memory>
 #include <vector>
 
-#include "X11Display.h"
 #include "clock/Tumbra.h"
 #include "fakes/Fakes.h"
 #include "platform/FaceRaster.h"
@@ -307,12 +305,3 @@ TEST_F(GLScene, AResizeBetweenFramesReprojects) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    if (!UseX11Display()) {
-        return 77;
-    }
-    QGuiApplication app(argc, argv);
-    return RUN_ALL_TESTS();
-}

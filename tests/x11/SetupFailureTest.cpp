@@ -19,7 +19,6 @@
 #include <memory>
 #include <type_traits>
 
-#include "X11Display.h"
 #include "clock/Tumbra.h"
 #include "fakes/Fakes.h"
 #include "forms/TumbraU1.h"
@@ -281,11 +280,3 @@ INSTANTIATE_TEST_SUITE_P(Modes, SetupFailureInEachMode,
                          });
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    if (!UseX11Display()) {
-        return 77;
-    }
-    return RUN_ALL_TESTS();
-}

@@ -7,7 +7,6 @@
 // mapped again.
 
 #include <QtGui/qguiapplication_platform.h>
-#include <QGuiApplication>
 #include <QTest>
 
 #include <GL/gl.h>
@@ -24,7 +23,6 @@
 #include <string>
 #include <vector>
 
-#include "X11Display.h"
 #include "clock/Tumbra.h"
 #include "fakes/Fakes.h"
 #include "platform/FaceRaster.h"
@@ -279,12 +277,3 @@ TEST_F(StillFrames, TheScreenAfterEveryTickIsTheSameAsWhenEveryTickDraws) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    if (!UseX11Display()) {
-        return 77;
-    }
-    QGuiApplication app(argc, argv);
-    return RUN_ALL_TESTS();
-}
