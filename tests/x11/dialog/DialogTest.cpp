@@ -40,6 +40,7 @@
 #include "forms/TumbraU3.h"
 #include "platform/QtTypes.h"
 #include "platform/x11/HostWindow.h"
+#include "platform/x11/X11.h"
 
 namespace {
 
@@ -999,13 +1000,7 @@ class TForeignWindow {
         std::free(reply);
         return focus;
     }
-    xcb_atom_t Atom(const char* name) {
-        auto* reply = xcb_intern_atom_reply(
-            FConnection, xcb_intern_atom(FConnection, 0, std::strlen(name), name), nullptr);
-        const xcb_atom_t atom = reply->atom;
-        std::free(reply);
-        return atom;
-    }
+    xcb_atom_t Atom(const char* name) { return X11::Atom(FConnection, name); }
     // The process that made the window, as a window manager and the dialog read it.
     void SetPid(std::uint32_t pid) {
         xcb_change_property(FConnection, XCB_PROP_MODE_REPLACE, Id, Atom("_NET_WM_PID"),

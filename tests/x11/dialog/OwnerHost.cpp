@@ -16,15 +16,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "XcbTools.h"
+
 namespace {
 
-xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
-    auto* reply = xcb_intern_atom_reply(
-        c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-    std::free(reply);
-    return atom;
-}
+using XcbTools::Atom;
 
 volatile sig_atomic_t gChild = 0;
 

@@ -39,15 +39,11 @@
 #include <sstream>
 #include <string>
 
+#include "XcbTools.h"
+
 namespace {
 
-xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
-    auto* reply = xcb_intern_atom_reply(
-        c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-    std::free(reply);
-    return atom;
-}
+using XcbTools::Atom;
 
 void SendDeleteWindow(xcb_connection_t* c, xcb_window_t to, uint32_t eventMask) {
     xcb_client_message_event_t event{};
@@ -67,27 +63,18 @@ constexpr uint32_t kBackground = 0xFF00FF;
 // Counts the distinct colours the window shows and how many of its pixels are the host's
 // background.
 std::string Colors(xcb_connection_t* c, xcb_window_t window) {
-    auto* geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
-    if (geometry == nullptr) {
-        return "colors 0 background 0";
-    }
-    auto* image = xcb_get_image_reply(c,
-                                      xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0,
-                                                    geometry->width, geometry->height, ~0u),
-                                      nullptr);
-    std::free(geometry);
+    const XcbTools::TImage image = XcbTools::WindowImage(c, window);
     std::set<uint32_t> colors;
     long background = 0;
-    if (image != nullptr) {
+    if (image) {
         // 24- and 32-bit depths come as 32 bits a pixel.
-        const auto* pixels = reinterpret_cast<const uint32_t*>(xcb_get_image_data(image));
-        const int count = xcb_get_image_data_length(image) / 4;
+        const auto* pixels = reinterpret_cast<const uint32_t*>(xcb_get_image_data(image.get()));
+        const int count = xcb_get_image_data_length(image.get()) / 4;
         for (int i = 0; i < count; ++i) {
             const uint32_t rgb = pixels[i] & 0xFFFFFFu;
             colors.insert(rgb);
             background += rgb == kBackground ? 1 : 0;
         }
-        std::free(image);
     }
     return "colors " + std::to_string(colors.size()) + " background " + std::to_string(background);
 }
@@ -106,20 +93,12 @@ using Clock = std::chrono::steady_clock;
 
 // A checksum of what the window shows.
 std::string Picture(xcb_connection_t* c, xcb_window_t window) {
-    auto* geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
-    if (geometry == nullptr) {
+    const XcbTools::TImage image = XcbTools::WindowImage(c, window);
+    if (!image) {
         return "picture none";
     }
-    auto* image = xcb_get_image_reply(c,
-                                      xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0,
-                                                    geometry->width, geometry->height, ~0u),
-                                      nullptr);
-    std::free(geometry);
-    if (image == nullptr) {
-        return "picture none";
-    }
-    const uint8_t* data = xcb_get_image_data(image);
-    const int length = xcb_get_image_data_length(image);
+    const uint8_t* data = xcb_get_image_data(image.get());
+    const int length = xcb_get_image_data_length(image.get());
     uint64_t hash = 1469598103934665603ull;
     for (int i = 0; i < length; ++i) {
         // The padding byte of 32-bit pixels carries nothing.
@@ -127,7 +106,6 @@ std::string Picture(xcb_connection_t* c, xcb_window_t window) {
             hash = (hash ^ data[i]) * 1099511628211ull;
         }
     }
-    std::free(image);
     char text[40];
     std::snprintf(text, sizeof text, "picture %016llx", static_cast<unsigned long long>(hash));
     return text;
