@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+#include "WatchedPanel.h"
 #include "clock/Tumbra.h"
 #include "fakes/Fakes.h"
 #include "platform/FaceRaster.h"
@@ -40,21 +41,11 @@ struct TFrame {
 };
 
 // The window panel with every frame captured before it is swapped.
-class TCapturingPanel final : public TPanel {
+class TCapturingPanel final : public TWatchedPanel {
   public:
-    explicit TCapturingPanel(TGLWindowPanel& panel) : FPanel(panel) {}
+    using TWatchedPanel::TWatchedPanel;
     std::vector<TFrame> Frames;
 
-    int ClientWidth() const override { return FPanel.ClientWidth(); }
-    int ClientHeight() const override { return FPanel.ClientHeight(); }
-    bool SetPixelFormat() override { return FPanel.SetPixelFormat(); }
-    bool DescribePixelFormat(TPixelFormat& format) override {
-        return FPanel.DescribePixelFormat(format);
-    }
-    void CreateContext() override { FPanel.CreateContext(); }
-    void MakeCurrent() override { FPanel.MakeCurrent(); }
-    bool ContentLost() const override { return FPanel.ContentLost(); }
-    void DeleteContext() override { FPanel.DeleteContext(); }
     void SwapBuffers() override {
         TFrame frame;
         // The whole window, measured here rather than taken from the panel under test.
@@ -67,9 +58,6 @@ class TCapturingPanel final : public TPanel {
         Frames.push_back(std::move(frame));
         FPanel.SwapBuffers();
     }
-
-  private:
-    TGLWindowPanel& FPanel;
 };
 
 // A rectangle in window pixels, GL's way up.

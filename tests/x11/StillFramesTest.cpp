@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "WatchedPanel.h"
 #include "clock/Tumbra.h"
 #include "fakes/Fakes.h"
 #include "platform/FaceRaster.h"
@@ -32,28 +33,15 @@
 namespace {
 
 // The window panel, counting the frames handed to it.
-class TCountingPanel final : public TPanel {
+class TCountingPanel final : public TWatchedPanel {
   public:
-    explicit TCountingPanel(TGLWindowPanel& panel) : FPanel(panel) {}
+    using TWatchedPanel::TWatchedPanel;
     int Swaps = 0;
 
-    int ClientWidth() const override { return FPanel.ClientWidth(); }
-    int ClientHeight() const override { return FPanel.ClientHeight(); }
-    bool SetPixelFormat() override { return FPanel.SetPixelFormat(); }
-    bool DescribePixelFormat(TPixelFormat& format) override {
-        return FPanel.DescribePixelFormat(format);
-    }
-    void CreateContext() override { FPanel.CreateContext(); }
-    void MakeCurrent() override { FPanel.MakeCurrent(); }
     void SwapBuffers() override {
         ++Swaps;
         FPanel.SwapBuffers();
     }
-    bool ContentLost() const override { return FPanel.ContentLost(); }
-    void DeleteContext() override { FPanel.DeleteContext(); }
-
-  private:
-    TGLWindowPanel& FPanel;
 };
 
 // One clock: its window at a place on the screen, its engine on its own platform.
