@@ -2,7 +2,7 @@
 # Shared helpers of the tests that run the installed package in the real screen-saver hosts.
 # Sourced; needs DISPLAY, TUMBRA_TEST_HOST and TUMBRA_GRAB. The hosts run as a normal user:
 # XScreenSaver launches no saver while it runs as root, so under root a user is made for them.
-. "$(dirname "${BASH_SOURCE[0]}")/../x11/preview/lib.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/../lib.sh"
 
 if [ -z "${DISPLAY:-}" ] || ! xdpyinfo >/dev/null 2>&1; then
     echo "SKIP: no X display (run under scripts/xvfb.sh)"

@@ -12,7 +12,7 @@ if [ -z "${DISPLAY:-}" ] || ! xdpyinfo >/dev/null 2>&1; then
     echo "No X display: run under scripts/xvfb.sh." >&2
     exit 77
 fi
-. "$(dirname "$0")/preview/lib.sh"
+. "$(dirname "$0")/../lib.sh"
 
 mode=$1
 work=$(mktemp -d /tmp/tumbra-signals.XXXXXX)
