@@ -221,6 +221,20 @@ click_show_seconds() {
     xdotool mousemove --sync $((X + 8 + 169 + 30)) $((Y + 247 + 15 + 8)) click 1
 }
 
+# expect_ok_refused PID WHAT: OK (Enter) in the settings dialog of the program PID, whose file
+# cannot be used, shows a message, which OK closes; the program and its dialog stay.
+expect_ok_refused() {
+    local pid=$1 what=$2
+    xdotool windowfocus --sync "$(dialog_window)" key Return
+    if wait_until "$WAIT_LIMIT" has_error_box; then
+        close_error_box "$what"
+    else
+        fail "$what: OK said nothing"
+    fi
+    kill -0 "$pid" 2>/dev/null || fail "$what: the program ended at OK"
+    has_dialog || fail "$what: the dialog closed at OK"
+}
+
 # mode_args MODE [WINDOW]: ARGS is the command line of a run in MODE: saver (/s), preview
 # (/p WINDOW) or dialog (none).
 mode_args() {

@@ -20,7 +20,7 @@ readable() { chmod 0644 "$file"; }
 
 # load_case WHAT BLOCK UNBLOCK [unprivileged]
 load_case() {
-    local what=$1 block=$2 unblock=$3 pid window
+    local what=$1 block=$2 unblock=$3 pid
     set_run_as "${4:-}"
     [ ${#RUN_AS[@]} -eq 0 ] || chown nobody "$file"
     write_settings "$file"
@@ -36,17 +36,9 @@ load_case() {
     fi
     close_error_box "$what: the load"
     wait_until "$WAIT_LIMIT" has_dialog || fail "$what: no dialog"
-    window=$(dialog_window)
-    click_show_seconds "$window"
+    click_show_seconds "$(dialog_window)"
     # OK while the file still cannot be used: a message, and the dialog stays.
-    xdotool windowfocus --sync "$window" key Return
-    if wait_until "$WAIT_LIMIT" has_error_box; then
-        close_error_box "$what: the first OK"
-    else
-        fail "$what: OK said nothing"
-    fi
-    kill -0 "$pid" 2>/dev/null || fail "$what: the program ended at the first OK"
-    has_dialog || fail "$what: the dialog closed at the first OK"
+    expect_ok_refused "$pid" "$what, the first OK"
     [ "$(od -An -tx1 -N2 "$file" | tr -d ' ')" = 0000 ] || fail "$what: the file changed"
     # Once the file can be used, OK saves the choice and closes.
     "$unblock"

@@ -15,7 +15,7 @@ chmod -R a+rX "$WORK/config"
 # save_case WHAT FILE [unprivileged] [-- COMMAND...]: opens the dialog on FILE, runs COMMAND
 # once it shows (to take the file away), changes "Show seconds" and presses Enter.
 save_case() {
-    local what=$1 file=$2 pid window
+    local what=$1 file=$2 pid
     shift 2
     set_run_as "${1:-}"
     [ "${1:-}" = unprivileged ] && shift
@@ -30,16 +30,8 @@ save_case() {
     [ $# -gt 0 ] && "$@"
     # The file as it is when "OK" is pressed.
     cp -p "$file" "$WORK/before" 2>/dev/null || rm -f "$WORK/before"
-    window=$(dialog_window)
-    click_show_seconds "$window"
-    xdotool windowfocus --sync "$window" key Return
-    if wait_until "$WAIT_LIMIT" has_error_box; then
-        close_error_box "$what"
-    else
-        fail "$what: no error message"
-    fi
-    kill -0 "$pid" 2>/dev/null || fail "$what: the program ended"
-    has_dialog || fail "$what: the dialog closed"
+    click_show_seconds "$(dialog_window)"
+    expect_ok_refused "$pid" "$what"
     if [ -e "$WORK/before" ]; then
         cmp -s "$WORK/before" "$file" || fail "$what: the file changed: $(od -An -tx1 "$file")"
     else
