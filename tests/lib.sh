@@ -335,6 +335,20 @@ kill_savers() {
 # The names of a process's environment variables, sorted, on one line.
 environment_names() { tr '\0' '\n' <"/proc/$1/environ" 2>/dev/null | sed 's/=.*//' | sort | paste -sd ' '; }
 
+# start_xscreensaver LOG: XScreenSaver's daemon, run as the hosts' user with its output in LOG;
+# DAEMON_PID is its process. It and its savers end at exit. False when it does not answer.
+start_xscreensaver() {
+    as_user xscreensaver --no-splash --verbose >"$1" 2>&1 &
+    DAEMON_PID=$!
+    on_exit stop_xscreensaver
+    wait_until "$WAIT_LIMIT" as_user xscreensaver-command -time >/dev/null 2>&1
+}
+stop_xscreensaver() {
+    as_user xscreensaver-command -exit >/dev/null 2>&1
+    if kill "$DAEMON_PID" 2>/dev/null; then wait "$DAEMON_PID" 2>/dev/null; fi
+    kill_savers
+}
+
 # find_saver WHO: SAVER_PID is the user's running saver, which WHO started, and SAVER_WINDOW the
 # window it draws on; says what it runs with, and fails unless that is "/p WINDOW".
 find_saver() {

@@ -12,22 +12,13 @@ if ! command -v xscreensaver >/dev/null || ! command -v xscreensaver-command >/d
 fi
 make_user
 start_session_bus || { fail "cannot start a session bus"; finish; }
-daemon_pid=""
-stop_daemon() {
-    as_user xscreensaver-command -exit >/dev/null 2>&1
-    if [ -n "$daemon_pid" ] && kill "$daemon_pid" 2>/dev/null; then wait "$daemon_pid" 2>/dev/null; fi
-    kill_savers
-}
-on_exit stop_daemon
 
 # The user's settings, saved from the menu before anything else.
 saved=false
 save_seconds_from_menu && saved=true
 
 # XScreenSaver without a ~/.xscreensaver: its defaults, as for every new user.
-as_user xscreensaver --no-splash --verbose >"$HOME_DIR/daemon.log" 2>&1 &
-daemon_pid=$!
-wait_until "$WAIT_LIMIT" as_user xscreensaver-command -time >/dev/null 2>&1 ||
+start_xscreensaver "$HOME_DIR/daemon.log" ||
     { cat "$HOME_DIR/daemon.log" >&2; fail "the daemon did not start"; finish; }
 
 out=$(as_user tumbra-xscreensaver-add 2>&1) || fail "tumbra-xscreensaver-add failed: $out"
@@ -54,7 +45,7 @@ fi
 
 # A key ends it; the daemon stays.
 expect_ended_by "$SAVER_PID" "a key" xdotool key space
-kill -0 "$daemon_pid" 2>/dev/null || fail "the daemon ended with the saver"
+kill -0 "$DAEMON_PID" 2>/dev/null || fail "the daemon ended with the saver"
 
 # The preview pane of xscreensaver-settings, with Tumbra chosen in the list (which stores these
 # two settings).

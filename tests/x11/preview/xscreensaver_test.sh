@@ -29,17 +29,8 @@ timeout:	0:30:00
 programs:	GL: $LAUNCHER --root \\n
 CONFIG
 chown -R "$HOST_USER" "$home"
-daemon_pid=""
-stop_daemon() {
-    as_user xscreensaver-command -exit >/dev/null 2>&1
-    if [ -n "$daemon_pid" ] && kill "$daemon_pid" 2>/dev/null; then wait "$daemon_pid" 2>/dev/null; fi
-    kill_savers
-}
-on_exit stop_daemon
 
-as_user xscreensaver --no-splash --verbose >"$home/daemon.log" 2>&1 &
-daemon_pid=$!
-wait_until "$WAIT_LIMIT" as_user xscreensaver-command -time >/dev/null 2>&1 ||
+start_xscreensaver "$home/daemon.log" ||
     { cat "$home/daemon.log" >&2; fail "the daemon did not start"; finish; }
 as_user xscreensaver-command -activate >/dev/null
 
