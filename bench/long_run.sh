@@ -43,8 +43,9 @@ fail() {
 }
 now() { date +%s.%N; }
 
-faketime=$(ls /usr/lib/*/faketime/libfaketime.so.1 2>/dev/null | head -1)
-[ -n "$faketime" ] || { echo "libfaketime is not installed" >&2; exit 1; }
+found=(/usr/lib/*/faketime/libfaketime.so.1)
+faketime=${found[0]}
+[ -e "$faketime" ] || { echo "libfaketime is not installed" >&2; exit 1; }
 preload="${TUMBRA_PRELOAD:+$TUMBRA_PRELOAD:}$faketime"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}${ASAN_OPTIONS:+:}verify_asan_link_order=0"
 fast=(FAKETIME="@2026-03-04 00:00:00 x720" FAKETIME_DONT_FAKE_MONOTONIC=1)

@@ -68,7 +68,7 @@ make_config() { # NAME SECONDS_FLAG
   local dir="$work/$1"
   mkdir -p "$dir/tumbra"
   "$build/tumbra-make-settings" "$dir/tumbra/Tumbra.ini"
-  printf "\\x$2" | dd of="$dir/tumbra/Tumbra.ini" bs=1 seek=1 conv=notrunc status=none
+  printf '%b' "\\x$2" | dd of="$dir/tumbra/Tumbra.ini" bs=1 seek=1 conv=notrunc status=none
   printf '[Control Panel/Desktop]\nTumbra.ini=%s\n' "$dir/tumbra/Tumbra.ini" >"$dir/tumbra/registry.ini"
   echo "$dir"
 }
@@ -187,8 +187,9 @@ if [ "$starts" -gt 0 ]; then
 fi
 
 if [ "$pace" != 0 ]; then
-  faketime=$(ls /usr/lib/*/faketime/libfaketime.so.1 2>/dev/null | head -1)
-  if [ -z "$faketime" ]; then
+  found=(/usr/lib/*/faketime/libfaketime.so.1)
+  faketime=${found[0]}
+  if [ ! -e "$faketime" ]; then
     echo "Frames of a still minute: libfaketime is not installed, left out"
     exit 0
   fi

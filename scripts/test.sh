@@ -11,7 +11,7 @@ echo "== format"
 git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 
 echo "== shellcheck"
-{ git ls-files '*.sh' .ci/run packaging/tumbra-xscreensaver-add; } | xargs shellcheck -S warning
+{ git ls-files '*.sh' .ci/run packaging/tumbra-xscreensaver-add; } | xargs shellcheck
 
 echo "== build"
 cmake --preset default >/dev/null

@@ -2,30 +2,19 @@
 # Shared helpers of the tests that run the installed package in the real screen-saver hosts.
 # Sourced; needs DISPLAY, TUMBRA_TEST_HOST and TUMBRA_GRAB. The hosts run as a normal user:
 # XScreenSaver launches no saver while it runs as root, so under root a user is made for them.
-. "$(dirname "${BASH_SOURCE[0]}")/../x11/preview/lib.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/../lib.sh"
 
-if [ -z "${DISPLAY:-}" ] || ! xdpyinfo >/dev/null 2>&1; then
-    echo "SKIP: no X display (run under scripts/xvfb.sh)"
-    exit 77
-fi
+require_display
 dpkg-query -W -f='${Status}' tumbra 2>/dev/null | grep -q 'install ok installed' || {
     echo "SKIP: the package tumbra is not installed (the package.install test installs it)"
     exit 77
 }
 
-HOST_USER=$(id -un)
-MADE_USER=false
 MADE_RUNTIME=false
-# make_user: the user the hosts run as, and a fresh HOME_DIR for them.
+# make_user: the user the hosts run as, and a fresh HOME_DIR for them; both go at exit.
 make_user() {
-    if [ "$(id -u)" -eq 0 ]; then
-        HOST_USER=tumbra-host-test
-        if ! id "$HOST_USER" >/dev/null 2>&1; then
-            useradd --system --no-create-home --shell /usr/sbin/nologin "$HOST_USER" ||
-                { echo "cannot make a user for the hosts" >&2; exit 1; }
-            MADE_USER=true
-        fi
-    fi
+    use_host_user tumbra-host-test
+    on_exit remove_user
     HOME_DIR=$(mktemp -d /tmp/tumbra-host-home.XXXXXX)
     chmod 755 "$HOME_DIR"
     chown -R "$HOST_USER" "$HOME_DIR"
@@ -67,42 +56,17 @@ remove_user() {
     fi
     [ -n "${HOME_DIR:-}" ] && rm -rf "$HOME_DIR"
     [ "$MADE_RUNTIME" = true ] && rm -rf "$RUNTIME_DIR"
-    [ "$MADE_USER" = true ] && userdel "$HOST_USER" 2>/dev/null
     return 0
 }
 
-# as_user COMMAND...: runs COMMAND as the hosts' user with the session's environment.
-as_user() {
-    local run=()
-    [ "$(id -un)" = "$HOST_USER" ] || run=(runuser -u "$HOST_USER" --)
-    "${run[@]}" env -i "${SESSION_ENV[@]}" "$@"
-}
-
-# The user's running savers (other Tumbra processes on the machine are not ours).
-saver_pids() { pgrep -u "$HOST_USER" -x Tumbra.scr; }
-saver_pid() { saver_pids | head -1; }
-kill_savers() {
-    local p
-    for p in $(saver_pids); do kill -KILL "$p" 2>/dev/null; done
-    return 0
-}
-# The names of a process's environment variables, sorted, on one line.
-environment_names() { tr '\0' '\n' <"/proc/$1/environ" 2>/dev/null | sed 's/=.*//' | sort | paste -sd ' '; }
+# environment_value PID NAME: the value of a variable in a process's environment.
 environment_value() { tr '\0' '\n' <"/proc/$1/environ" 2>/dev/null | sed -n "s/^$2=//p"; }
-
-# window_has_clock WINDOW: the window shows more than the black of the first frame.
-window_has_clock() {
-    local colors
-    colors=$("$TUMBRA_TEST_HOST" --colors "$1") || return 1
-    set -- $colors
-    [ "$2" -ge 3 ]
-}
 
 # centre_lit: the middle of the screen is not black. With seconds shown, three drums stand
 # there with the seconds drum in the middle; two drums leave a black gap there.
 centre_lit() {
     local w h out
-    read -r w h < <(xwininfo -root | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w, h}')
+    read -r w h < <(screen_size)
     out=$("$TUMBRA_GRAB" "$HOME_DIR/shot.png" "$((w / 2)),$((h / 2))" 2>/dev/null) || return 1
     [ -n "$out" ] && [ "${out##* }" != 000000 ]
 }
@@ -115,7 +79,7 @@ USER_SETTINGS_DIR() { echo "$HOME_DIR/my config/tumbra"; }
 # the user's own settings file then holds the seconds flag and the system's file is untouched.
 save_seconds_from_menu() {
     local entry=/usr/share/applications/tumbra-settings.desktop exec_line window pid before
-    local X Y WIDTH HEIGHT SCREEN
+    local WINDOW X Y WIDTH HEIGHT SCREEN
     exec_line=$(sed -n 's/^Exec=//p' "$entry")
     before=$(md5sum <"$SYSTEM_SETTINGS")
     # shellcheck disable=SC2086 # the Exec line is split into words as the menu splits it
@@ -128,13 +92,12 @@ save_seconds_from_menu() {
         kill "$pid" 2>/dev/null
         return 1
     fi
+    # "Show seconds", then a click on OK (160, 431, 89 x 26): under a GNOME-like desktop (MATE)
+    # Qt lets Enter press the focused check box instead of the default button.
+    click_show_seconds "$window"
     eval "$(xdotool getwindowgeometry --shell "$window")"
-    # "Show seconds" lies in Panel2 (8, 247) at (169, 15): a click inside its box and text. Then
-    # a click on OK (160, 431, 89 x 26): under a GNOME-like desktop (MATE) Qt lets Enter press
-    # the focused check box instead of the default button.
-    xdotool mousemove --sync $((X + 8 + 169 + 30)) $((Y + 247 + 15 + 8)) click 1
     xdotool mousemove --sync $((X + 160 + 44)) $((Y + 431 + 13)) click 1
-    if ! wait_until "$WAIT_LIMIT" eval '! kill -0 '"$pid"' 2>/dev/null'; then
+    if ! wait_until "$WAIT_LIMIT" process_gone "$pid"; then
         fail "OK did not save and close the dialog (is there no settings file of the user's own yet?)"
         xdotool search --onlyvisible --name 'Tumbra' 2>/dev/null | while read -r w; do
             echo "  window: $(xdotool getwindowname "$w")" >&2
@@ -156,4 +119,24 @@ save_seconds_from_menu() {
         return 1
     fi
     echo "OK in the dialog saved the user's own file $own"
+}
+
+# check_preview_pane PROGRAM WHAT [HINT]: the settings program of a host, started as the user
+# starts it, runs Tumbra in its preview pane, which draws the clock; when the program ends the
+# preview goes.
+check_preview_pane() {
+    local program=$1 what=$2 hint=${3:-} pid p
+    as_user "$program" >"$HOME_DIR/$program.log" 2>&1 &
+    pid=$!
+    if wait_until "$WAIT_LIMIT" has_saver; then
+        find_saver "The preview pane"
+        wait_until "$WAIT_LIMIT" window_has_clock "$SAVER_WINDOW" || fail "no clock in the preview pane"
+    else
+        tail -20 "$HOME_DIR/$program.log" >&2
+        fail "$what did not preview Tumbra${hint:+ ($hint)}"
+    fi
+    # The program ends (the process itself, not the runuser in front of it): the preview goes.
+    for p in $(pgrep -u "$HOST_USER" -f "^$program"); do kill "$p"; done
+    wait "$pid" 2>/dev/null
+    wait_until "$EXIT_LIMIT" eval '[ -z "$(saver_pids)" ]' || fail "the preview outlived $what"
 }

@@ -6,22 +6,21 @@
 # session and starts without warnings; a key ends the full-screen run.
 . "$(dirname "$0")/lib.sh"
 
-command -v mate-screensaver >/dev/null && command -v dbus-daemon >/dev/null || {
+if ! command -v mate-screensaver >/dev/null || ! command -v dbus-daemon >/dev/null; then
     echo "SKIP: mate-screensaver or dbus is not installed"
     exit 77
-}
+fi
 make_user
 SESSION_ENV+=(XDG_CURRENT_DESKTOP=MATE)
 daemon_pid=""
-prefs_pid=""
-cleanup() {
-    [ -n "$prefs_pid" ] && kill "$prefs_pid" 2>/dev/null
-    [ -n "$daemon_pid" ] && as_user mate-screensaver-command --exit >/dev/null 2>&1
-    [ -n "$daemon_pid" ] && kill "$daemon_pid" 2>/dev/null && wait "$daemon_pid" 2>/dev/null
+stop_daemon() {
+    if [ -n "$daemon_pid" ]; then
+        as_user mate-screensaver-command --exit >/dev/null 2>&1
+        kill "$daemon_pid" 2>/dev/null && wait "$daemon_pid" 2>/dev/null
+    fi
     kill_savers
-    remove_user
 }
-trap cleanup EXIT
+on_exit stop_daemon
 
 start_session_bus || { fail "cannot start a session bus"; finish; }
 
@@ -36,23 +35,7 @@ as_user gsettings set org.mate.screensaver lock-enabled false
     fail "the theme was not stored"
 
 # The preferences' preview pane.
-as_user mate-screensaver-preferences >"$HOME_DIR/prefs.log" 2>&1 &
-prefs_pid=$!
-if wait_until "$WAIT_LIMIT" eval '[ -n "$(saver_pid)" ]'; then
-    pid=$(saver_pid)
-    args=$(arguments_of "$pid" | paste -sd ' ')
-    echo "The preview pane runs: Tumbra.scr $args"
-    case $args in "/p "*) ;; *) fail "the preview runs Tumbra with '$args'" ;; esac
-    wait_until "$WAIT_LIMIT" window_has_clock "${args#/p }" || fail "no clock in the preview pane"
-else
-    tail -20 "$HOME_DIR/prefs.log" >&2
-    fail "the preferences did not preview Tumbra (is its theme missing from the list?)"
-fi
-# The preferences end (the process itself, not the runuser in front of it): the preview goes.
-for p in $(pgrep -u "$HOST_USER" -f '^mate-screensaver-preferences'); do kill "$p"; done
-wait "$prefs_pid" 2>/dev/null
-prefs_pid=""
-wait_until "$EXIT_LIMIT" eval '[ -z "$(saver_pids)" ]' || fail "the preview outlived the preferences"
+check_preview_pane mate-screensaver-preferences "the preferences" "is its theme missing from the list?"
 kill_savers
 
 # The full-screen run.
@@ -61,30 +44,19 @@ daemon_pid=$!
 wait_until "$WAIT_LIMIT" as_user mate-screensaver-command --query >/dev/null 2>&1 ||
     { tail -20 "$HOME_DIR/daemon.log" >&2; fail "mate-screensaver did not start"; finish; }
 as_user mate-screensaver-command --activate >/dev/null
-if ! wait_until "$WAIT_LIMIT" eval '[ -n "$(saver_pid)" ]'; then
+if ! wait_until "$WAIT_LIMIT" has_saver; then
     grep -i 'job\|theme' "$HOME_DIR/daemon.log" | tail -20 >&2
     fail "mate-screensaver did not run Tumbra"
     finish
 fi
-pid=$(saver_pid)
-args=$(arguments_of "$pid" | paste -sd ' ')
-echo "mate-screensaver runs: Tumbra.scr $args"
-echo "with the environment: $(environment_names "$pid")"
-case $args in "/p "*) ;; *) fail "Tumbra runs with '$args', not on the host's window" ;; esac
-window=${args#/p }
-wait_until "$WAIT_LIMIT" window_has_clock "$window" || fail "no clock on mate-screensaver's window"
+find_saver mate-screensaver
+wait_until "$WAIT_LIMIT" window_has_clock "$SAVER_WINDOW" || fail "no clock on mate-screensaver's window"
 if [ "$saved" = true ]; then
     wait_until "$WAIT_LIMIT" centre_lit ||
         fail "under mate-screensaver's environment the saver does not show the seconds saved in the dialog"
 fi
 
-start=$(now)
-xdotool key space
-if wait_until "$EXIT_LIMIT" eval '! kill -0 '"$pid"' 2>/dev/null'; then
-    echo "Tumbra ended $(elapsed_since "$start")s after the key"
-else
-    fail "Tumbra still runs after a key"
-fi
+expect_ended_by "$SAVER_PID" "a key" xdotool key space
 state=$(as_user mate-screensaver-command --query)
 grep -q 'is inactive' <<<"$state" || fail "the screen saver is still active: $state"
 # mate-screensaver logs what its savers print.

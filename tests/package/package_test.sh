@@ -5,25 +5,12 @@
 #   install   installs it as a user would (apt-get install ./tumbra_*.deb) on this machine
 #   remove    removes it again and checks that no file of it is left
 # install and remove run around the host tests (a CTest fixture): remove runs also when they fail.
-set -u
+. "$(dirname "$0")/../lib.sh"
 mode=$1
 package_dir=$2
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
-finish() {
-    if [ "$failures" -ne 0 ]; then
-        echo "$failures check(s) failed" >&2
-        exit 1
-    fi
-    echo "all checks passed"
-    exit 0
-}
 
-deb=$(ls "$package_dir"/tumbra_*.deb 2>/dev/null | head -1)
-[ -n "$deb" ] || { echo "SKIP: no package in $package_dir (bash scripts/package.sh makes it)"; exit 77; }
+deb=$(first_match "$package_dir"/tumbra_*.deb) ||
+    { echo "SKIP: no package in $package_dir (bash scripts/package.sh makes it)"; exit 77; }
 # Marks a package that this test installed, so that a later run can tell it from one that the
 # machine's owner installed, which the test leaves alone.
 marker=/var/tmp/tumbra-package-test.installed
@@ -82,8 +69,8 @@ contents)
         fail "the package holds $(grep -c -v '/$' <<<"$listing") files, expected 16: $listing"
 
     # The files as the hosts read them.
-    unpacked=$(mktemp -d /tmp/tumbra-deb.XXXXXX)
-    trap 'rm -rf "$unpacked"' EXIT
+    make_work deb
+    unpacked=$WORK
     dpkg-deb -x "$deb" "$unpacked"
     for entry in screensavers/tumbra.desktop tumbra-settings.desktop; do
         f=$unpacked/usr/share/applications/$entry
@@ -104,7 +91,7 @@ contents)
     done
 
     # lintian: no error (warnings are shown).
-    changes=$(ls "$package_dir"/tumbra_*.changes 2>/dev/null | head -1)
+    changes=$(first_match "$package_dir"/tumbra_*.changes)
     report=$(lintian --allow-root --display-level '>=warning' "${changes:-$deb}" 2>&1)
     echo "lintian: ${report:-nothing to report}"
     grep -q '^E: ' <<<"$report" && fail "lintian reports errors"

@@ -4,23 +4,17 @@
 # one without a list, one behind a link, and a read-only one. Every line that the tool need not
 # touch must come out byte for byte, and a second run must change nothing.
 # Usage: xscreensaver_add_test.sh PATH/TO/tumbra-xscreensaver-add
-set -u
+. "$(dirname "$0")/../lib.sh"
 tool=$1
 defaults=/etc/X11/app-defaults/XScreenSaver
 [ -r "$defaults" ] || { echo "SKIP: XScreenSaver is not installed ($defaults)"; exit 77; }
 
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
-work=$(mktemp -d /tmp/tumbra-xss-add.XXXXXX)
-chmod 755 "$work"
-trap 'rm -rf "$work"' EXIT
+make_work xss-add
+chmod 755 "$WORK"
 
 # The defaults' list, as its lines stand in the file: "*programs:" and what continues it.
-awk '/^\*programs:/ { on = 1 } on { print; if ($0 !~ /\\$/) exit }' "$defaults" >"$work/list"
-default_count=$(grep -c '\\n' "$work/list")
+awk '/^\*programs:/ { on = 1 } on { print; if ($0 !~ /\\$/) exit }' "$defaults" >"$WORK/list"
+default_count=$(grep -c '\\n' "$WORK/list")
 [ "$default_count" -gt 10 ] || fail "cannot read the defaults' list: $default_count entries"
 entry=$(printf '  GL: \t\t\t\ttumbra --root\t\t\t\t    \\n')
 
@@ -31,8 +25,8 @@ run() {
 }
 # case_home NAME: a fresh home for one case.
 case_home() {
-    mkdir -p "$work/$1"
-    echo "$work/$1"
+    mkdir -p "$WORK/$1"
+    echo "$WORK/$1"
 }
 # expect_added NAME HOME EXPECTED_FILE NUMBER: the tool made exactly the expected file, said so
 # with Tumbra's number, and a second run leaves it alone.
@@ -44,10 +38,10 @@ expect_added() {
 $(diff "$expected" "$home/.xscreensaver" | head -20)"
     grep -q "(number $number)" <<<"$OUT" || fail "$name: Tumbra's number is not $number: $OUT"
     grep -q "xscreensaver-command -select $number" <<<"$OUT" || fail "$name: no hint to try it: $OUT"
-    cp "$home/.xscreensaver" "$work/before"
+    cp "$home/.xscreensaver" "$WORK/before"
     run "$home"
     [ "$STATUS" -eq 0 ] || fail "$name, run again: exit code $STATUS: $OUT"
-    cmp -s "$home/.xscreensaver" "$work/before" || fail "$name, run again: the file changed"
+    cmp -s "$home/.xscreensaver" "$WORK/before" || fail "$name, run again: the file changed"
     grep -q "already in your XScreenSaver list .*(number $number)" <<<"$OUT" ||
         fail "$name, run again: $OUT"
     [ -z "$(find "$home" -name '.xscreensaver.*')" ] || fail "$name: a temporary file is left"
@@ -59,34 +53,34 @@ run "$home"
 # The file's own heading (a few comment lines up to the first empty line), then the list.
 {
     sed -n '1,/^$/p' "$home/.xscreensaver"
-    sed -e '1s/^\*programs:/programs:/' -e '$s/$/\\/' "$work/list"
+    sed -e '1s/^\*programs:/programs:/' -e '$s/$/\\/' "$WORK/list"
     printf '%s\n' "$entry"
-} >"$work/expected.missing"
+} >"$WORK/expected.missing"
 grep -q '^# XScreenSaver Preferences File$' "$home/.xscreensaver" || fail "missing: no heading"
 grep -q "^Made ~/.xscreensaver from XScreenSaver's defaults" <<<"$OUT" || fail "missing: $OUT"
 [ "$(stat -c %a "$home/.xscreensaver")" = 644 ] || fail "missing: mode $(stat -c %a "$home/.xscreensaver")"
-expect_added missing "$home" "$work/expected.missing" $((default_count + 1))
+expect_added missing "$home" "$WORK/expected.missing" $((default_count + 1))
 
 # --- the defaults, as XScreenSaver writes them, with settings before and after the list ------
 home=$(case_home defaults)
 {
     printf '# XScreenSaver Preferences File\n# Written by xscreensaver-settings 6.06.\n\n'
     printf 'timeout:\t0:10:00\nmode:\t\trandom\nselected:\t3\n\n'
-    sed -e '1s/^\*programs:/programs:/' "$work/list"
+    sed -e '1s/^\*programs:/programs:/' "$WORK/list"
     printf '\n\npointerHysteresis:\t10\n'
 } >"$home/.xscreensaver"
 {
     printf '# XScreenSaver Preferences File\n# Written by xscreensaver-settings 6.06.\n\n'
     printf 'timeout:\t0:10:00\nmode:\t\trandom\nselected:\t3\n\n'
-    sed -e '1s/^\*programs:/programs:/' -e '$s/$/\\/' "$work/list"
+    sed -e '1s/^\*programs:/programs:/' -e '$s/$/\\/' "$WORK/list"
     printf '%s\n' "$entry"
     printf '\n\npointerHysteresis:\t10\n'
-} >"$work/expected.defaults"
+} >"$WORK/expected.defaults"
 chmod 600 "$home/.xscreensaver"
 run "$home"
 grep -q '^Added Tumbra to your XScreenSaver list in ~/.xscreensaver' <<<"$OUT" || fail "defaults: $OUT"
 [ "$(stat -c %a "$home/.xscreensaver")" = 600 ] || fail "defaults: the file's mode changed"
-expect_added defaults "$home" "$work/expected.defaults" $((default_count + 1))
+expect_added defaults "$home" "$WORK/expected.defaults" $((default_count + 1))
 
 # --- already listed, in the forms a user or an older version may have written ----------------
 for listed in \
@@ -96,10 +90,10 @@ for listed in \
     home=$(case_home listed)
     printf 'mode:\tone\nselected:\t1\nprograms:\t\\\n  maze -root \\n\\\n  %s\n  qix -root \\n\n' \
         "$listed" >"$home/.xscreensaver"
-    cp "$home/.xscreensaver" "$work/before.listed"
+    cp "$home/.xscreensaver" "$WORK/before.listed"
     run "$home"
     [ "$STATUS" -eq 0 ] || fail "listed ($listed): exit code $STATUS: $OUT"
-    cmp -s "$home/.xscreensaver" "$work/before.listed" || fail "listed ($listed): the file changed"
+    cmp -s "$home/.xscreensaver" "$WORK/before.listed" || fail "listed ($listed): the file changed"
     grep -q 'already in your XScreenSaver list .*(number 2)' <<<"$OUT" || fail "listed ($listed): $OUT"
     rm -rf "$home"
 done
@@ -130,26 +124,26 @@ printf '%s\n' \
     '	\' \
     '  GL:  glplanet  -root \n\' \
     "$entry" \
-    '; the end' | head -c -1 >"$work/expected.odd"
+    '; the end' | head -c -1 >"$WORK/expected.odd"
 run "$home"
-expect_added odd "$home" "$work/expected.odd" 4
+expect_added odd "$home" "$WORK/expected.odd" 4
 
 # --- an empty list, and a file without a list (XScreenSaver then uses the defaults' one) -----
 home=$(case_home empty)
 printf 'programs:\nlock:\tFalse\n' >"$home/.xscreensaver"
-printf 'programs:\\\n%s\nlock:\tFalse\n' "$entry" >"$work/expected.empty"
+printf 'programs:\\\n%s\nlock:\tFalse\n' "$entry" >"$WORK/expected.empty"
 run "$home"
-expect_added empty "$home" "$work/expected.empty" 1
+expect_added empty "$home" "$WORK/expected.empty" 1
 
 home=$(case_home nolist)
 printf 'mode:\tone\nselected:\t0' >"$home/.xscreensaver"
 {
     printf 'mode:\tone\nselected:\t0\n\n'
-    sed -e '1s/^\*programs:/programs:/' -e '$s/$/\\/' "$work/list"
+    sed -e '1s/^\*programs:/programs:/' -e '$s/$/\\/' "$WORK/list"
     printf '%s\n' "$entry"
-} >"$work/expected.nolist"
+} >"$WORK/expected.nolist"
 run "$home"
-expect_added nolist "$home" "$work/expected.nolist" $((default_count + 1))
+expect_added nolist "$home" "$WORK/expected.nolist" $((default_count + 1))
 
 # --- a link to a file kept elsewhere: the file is edited, the link stays ----------------------
 home=$(case_home link)
@@ -158,8 +152,8 @@ printf 'programs:\tmaze -root\n' >"$home/dotfiles/xscreensaver"
 ln -s dotfiles/xscreensaver "$home/.xscreensaver"
 run "$home"
 [ -L "$home/.xscreensaver" ] || fail "link: the link was replaced by a file"
-printf 'programs:\tmaze -root \\n\\\n%s\n' "$entry" >"$work/expected.link"
-expect_added link "$home" "$work/expected.link" 2
+printf 'programs:\tmaze -root \\n\\\n%s\n' "$entry" >"$WORK/expected.link"
+expect_added link "$home" "$WORK/expected.link" 2
 
 # --- read-only: a clear error, the file unchanged ---------------------------------------------
 # Root may write any file, so this case runs as a user without that right.
@@ -171,13 +165,13 @@ home=$(case_home readonly)
 printf 'programs:\tmaze -root \\n\n' >"$home/.xscreensaver"
 chmod 444 "$home/.xscreensaver"
 [ "$(id -u)" -eq 0 ] && chown -R nobody "$home" && chmod 444 "$home/.xscreensaver"
-cp "$home/.xscreensaver" "$work/before.readonly"
+cp "$home/.xscreensaver" "$WORK/before.readonly"
 OUT=$(HOME=$home "${as[@]}" "$tool" 2>&1)
 STATUS=$?
 [ "$STATUS" -eq 1 ] || fail "read-only: exit code $STATUS, expected 1: $OUT"
 grep -q 'cannot change ~/.xscreensaver: the file is read-only; nothing changed' <<<"$OUT" ||
     fail "read-only: the message reads: $OUT"
-cmp -s "$home/.xscreensaver" "$work/before.readonly" || fail "read-only: the file changed"
+cmp -s "$home/.xscreensaver" "$WORK/before.readonly" || fail "read-only: the file changed"
 [ "$(stat -c %a "$home/.xscreensaver")" = 444 ] || fail "read-only: the mode changed"
 [ -z "$(find "$home" -name '.xscreensaver.*')" ] || fail "read-only: a temporary file is left"
 
@@ -190,12 +184,8 @@ STATUS=$?
 [ "$STATUS" -eq 0 ] || fail "read-only, listed: exit code $STATUS: $OUT"
 
 # --- an unknown option ------------------------------------------------------------------------
-OUT=$(HOME=$work/missing "$tool" --bogus 2>&1)
+OUT=$(HOME=$WORK/missing "$tool" --bogus 2>&1)
 STATUS=$?
 [ "$STATUS" -eq 2 ] || fail "unknown option: exit code $STATUS: $OUT"
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures check(s) failed" >&2
-    exit 1
-fi
-echo "all checks passed"
+finish

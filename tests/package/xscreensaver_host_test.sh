@@ -6,31 +6,19 @@
 # the preview pane of xscreensaver-settings draws the clock.
 . "$(dirname "$0")/lib.sh"
 
-command -v xscreensaver >/dev/null && command -v xscreensaver-command >/dev/null || {
+if ! command -v xscreensaver >/dev/null || ! command -v xscreensaver-command >/dev/null; then
     echo "SKIP: XScreenSaver is not installed"
     exit 77
-}
+fi
 make_user
 start_session_bus || { fail "cannot start a session bus"; finish; }
-daemon_pid=""
-settings_pid=""
-cleanup() {
-    [ -n "$settings_pid" ] && kill "$settings_pid" 2>/dev/null
-    as_user xscreensaver-command -exit >/dev/null 2>&1
-    [ -n "$daemon_pid" ] && kill "$daemon_pid" 2>/dev/null && wait "$daemon_pid" 2>/dev/null
-    kill_savers
-    remove_user
-}
-trap cleanup EXIT
 
 # The user's settings, saved from the menu before anything else.
 saved=false
 save_seconds_from_menu && saved=true
 
 # XScreenSaver without a ~/.xscreensaver: its defaults, as for every new user.
-as_user xscreensaver --no-splash --verbose >"$HOME_DIR/daemon.log" 2>&1 &
-daemon_pid=$!
-wait_until "$WAIT_LIMIT" as_user xscreensaver-command -time >/dev/null 2>&1 ||
+start_xscreensaver "$HOME_DIR/daemon.log" ||
     { cat "$HOME_DIR/daemon.log" >&2; fail "the daemon did not start"; finish; }
 
 out=$(as_user tumbra-xscreensaver-add 2>&1) || fail "tumbra-xscreensaver-add failed: $out"
@@ -41,55 +29,28 @@ number=$(sed -n 's/.*(number \([0-9]*\)).*/\1/p' <<<"$out" | head -1)
 
 # The user picks it: the daemon, started before the file existed, runs entry NUMBER.
 as_user xscreensaver-command -select "$number" >/dev/null
-if ! wait_until "$WAIT_LIMIT" eval '[ -n "$(saver_pid)" ]'; then
+if ! wait_until "$WAIT_LIMIT" has_saver; then
     tail -20 "$HOME_DIR/daemon.log" >&2
     fail "XScreenSaver did not run Tumbra as entry $number of the new ~/.xscreensaver"
     finish
 fi
-pid=$(saver_pid)
-args=$(arguments_of "$pid" | paste -sd ' ')
-echo "XScreenSaver runs: Tumbra.scr $args"
-echo "with the environment: $(environment_names "$pid")"
-case $args in "/p "*) ;; *) fail "Tumbra runs with '$args', not on the daemon's window" ;; esac
-window=${args#/p }
-[ "$(environment_value "$pid" XSCREENSAVER_WINDOW)" = "$window" ] ||
+find_saver XScreenSaver
+[ "$(environment_value "$SAVER_PID" XSCREENSAVER_WINDOW)" = "$SAVER_WINDOW" ] ||
     fail "XSCREENSAVER_WINDOW is not the window Tumbra draws on"
 
-wait_until "$WAIT_LIMIT" window_has_clock "$window" || fail "no clock on XScreenSaver's window"
+wait_until "$WAIT_LIMIT" window_has_clock "$SAVER_WINDOW" || fail "no clock on XScreenSaver's window"
 if [ "$saved" = true ]; then
     wait_until "$WAIT_LIMIT" centre_lit || fail "the saver does not show the seconds saved in the dialog"
 fi
 
 # A key ends it; the daemon stays.
-start=$(now)
-xdotool key space
-if wait_until "$EXIT_LIMIT" eval '! kill -0 '"$pid"' 2>/dev/null'; then
-    echo "Tumbra ended $(elapsed_since "$start")s after the key"
-else
-    fail "Tumbra still runs after a key"
-fi
-kill -0 "$daemon_pid" 2>/dev/null || fail "the daemon ended with the saver"
+expect_ended_by "$SAVER_PID" "a key" xdotool key space
+kill -0 "$DAEMON_PID" 2>/dev/null || fail "the daemon ended with the saver"
 
 # The preview pane of xscreensaver-settings, with Tumbra chosen in the list (which stores these
 # two settings).
 printf 'mode:\tone\nselected:\t%d\n' $((number - 1)) >>"$HOME_DIR/.xscreensaver"
-as_user xscreensaver-settings >"$HOME_DIR/settings.log" 2>&1 &
-settings_pid=$!
-if wait_until "$WAIT_LIMIT" eval '[ -n "$(saver_pid)" ]'; then
-    pid=$(saver_pid)
-    args=$(arguments_of "$pid" | paste -sd ' ')
-    echo "The preview pane runs: Tumbra.scr $args"
-    case $args in "/p "*) ;; *) fail "the preview runs Tumbra with '$args'" ;; esac
-    wait_until "$WAIT_LIMIT" window_has_clock "${args#/p }" || fail "no clock in the preview pane"
-else
-    tail -20 "$HOME_DIR/settings.log" >&2
-    fail "xscreensaver-settings did not preview Tumbra"
-fi
-# The settings end (the process itself, not the runuser in front of it): the preview goes.
-for p in $(pgrep -u "$HOST_USER" -f '^xscreensaver-settings'); do kill "$p"; done
-wait "$settings_pid" 2>/dev/null
-settings_pid=""
-wait_until "$EXIT_LIMIT" eval '[ -z "$(saver_pids)" ]' || fail "the preview outlived xscreensaver-settings"
+check_preview_pane xscreensaver-settings xscreensaver-settings
 if grep -n 'XDG_RUNTIME_DIR\|QStandardPaths' "$HOME_DIR/daemon.log" >&2; then
     fail "Tumbra warned at start under XScreenSaver"
 fi

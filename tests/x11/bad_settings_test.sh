@@ -5,42 +5,30 @@
 # build reports nothing. What was loaded is read off the screen: the seconds flag decides between
 # two and three drums, and the frame and panel colours show as they are.
 # Needs DISPLAY, TUMBRA_SCR and TUMBRA_GRAB; exits 77 without a display.
-if [ -z "${DISPLAY:-}" ] || ! xdpyinfo >/dev/null 2>&1; then
-    echo "No X display: run under scripts/xvfb.sh." >&2
-    exit 77
-fi
-. "$(dirname "$0")/preview/lib.sh"
-
-work=$(mktemp -d /tmp/tumbra-bad-settings.XXXXXX)
-chmod 0755 "$work"
-locker=""
-cleanup() {
-    [ -n "$locker" ] && kill "$locker" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-faketime=$(ls /usr/lib/*/faketime/libfaketime.so.1 2>/dev/null | head -1)
-[ -n "$faketime" ] || { echo "libfaketime is not installed" >&2; exit 1; }
+. "$(dirname "$0")/../lib.sh"
+require_display
+make_work bad-settings
+chmod 0755 "$WORK"
+find_faketime
 
 # A copy of the program in a folder of its own, so that the file beside it is ours to break.
 # Its libraries and the preloaded helper are copied too, readable by the unprivileged user.
-mkdir -m 0755 "$work/bin" "$work/lib"
-cp "$TUMBRA_SCR" "$work/bin/Tumbra.scr"
+mkdir -m 0755 "$WORK/bin" "$WORK/lib"
+cp "$TUMBRA_SCR" "$WORK/bin/Tumbra.scr"
 preload=""
 if [ -n "${TUMBRA_PRELOAD:-}" ]; then
-    cp "$TUMBRA_PRELOAD" "$work/lib/"
-    preload="$work/lib/$(basename "$TUMBRA_PRELOAD"):"
+    cp "$TUMBRA_PRELOAD" "$WORK/lib/"
+    preload="$WORK/lib/$(basename "$TUMBRA_PRELOAD"):"
     export LD_PRELOAD=${LD_PRELOAD#"$TUMBRA_PRELOAD"}
     LD_PRELOAD=${LD_PRELOAD#:}
 fi
-chmod -R a+rX "$work/bin" "$work/lib"
-beside=$work/bin/Tumbra.ini
-mkdir -p "$work/config/tumbra"
+chmod -R a+rX "$WORK/bin" "$WORK/lib"
+beside=$WORK/bin/Tumbra.ini
+mkdir -p "$WORK/config/tumbra"
 
 # Four bytes, little-endian.
 le32() {
-    printf "$(printf '\\x%02x\\x%02x\\x%02x\\x%02x' $(($1 & 255)) $(($1 >> 8 & 255)) \
+    printf '%b' "$(printf '\\x%02x\\x%02x\\x%02x\\x%02x' $(($1 & 255)) $(($1 >> 8 & 255)) \
         $(($1 >> 16 & 255)) $(($1 >> 24 & 255)))"
 }
 # A record with every field away from its default: 24-hour and seconds on, a red panel
@@ -52,13 +40,13 @@ record() { # record [N [NAME-BYTES]]
     le32 0xC000
     le32 0xC00000
     le32 "${1:-${#name}}"
-    printf "${2:-$name}"
+    printf '%b' "${2:-$name}"
     le32 1
 }
-record >"$work/full"
-full_size=$(stat -c %s "$work/full")
+record >"$WORK/full"
+full_size=$(stat -c %s "$WORK/full")
 
-read -r screen_w screen_h < <(xwininfo -root | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w, h}')
+read -r screen_w screen_h < <(screen_size)
 # The screen point of a point in the drums' plane (y to the right, z up), as in saver_test.sh.
 point() {
     awk -v w="$screen_w" -v h="$screen_h" -v y="$1" -v z="$2" 'BEGIN {
@@ -81,23 +69,18 @@ expected_screen() {
 screen_shows() {
     local points=() line
     while read -r line; do points+=("${line% *}"); done <<<"$1"
-    [ "$("$TUMBRA_GRAB" "$work/shot.png" "${points[@]}")" = "$1" ]
+    [ "$("$TUMBRA_GRAB" "$WORK/shot.png" "${points[@]}")" = "$1" ]
 }
 
 # run_case WHAT EXPECT [unprivileged]: EXPECT is "error" (one message, then no clock) or
 # "SECONDS BACK FRAME" (what the screen shows; no message).
 run_case() {
-    local what=$1 expect=$2 as_user=${3:-} pid window want
-    local -a run=()
-    if [ -n "$as_user" ] && [ "$(id -u)" -eq 0 ]; then
-        # Root reads any file whatever its mode: the program runs as nobody instead.
-        mkdir -m 0700 "$work/runtime" && chown nobody "$work/runtime"
-        run=(setpriv --reuid=nobody --regid=nogroup --clear-groups env XDG_RUNTIME_DIR="$work/runtime")
-        chmod -R a+rwX "$work/config"
-    fi
-    "${run[@]}" env XDG_CONFIG_HOME="$work/config" FAKETIME="@2026-03-04 10:37:20" \
-        FAKETIME_DONT_FAKE_MONOTONIC=1 LD_PRELOAD="$preload$faketime${LD_PRELOAD:+:$LD_PRELOAD}" \
-        "$work/bin/Tumbra.scr" /s >"$work/out" 2>&1 &
+    local what=$1 expect=$2 pid window want
+    set_run_as "${3:-}"
+    [ ${#RUN_AS[@]} -eq 0 ] || chmod -R a+rwX "$WORK/config"
+    "${RUN_AS[@]}" env XDG_CONFIG_HOME="$WORK/config" FAKETIME="@2026-03-04 10:37:20" \
+        FAKETIME_DONT_FAKE_MONOTONIC=1 LD_PRELOAD="$preload$FAKETIME_LIB${LD_PRELOAD:+:$LD_PRELOAD}" \
+        "$WORK/bin/Tumbra.scr" /s >"$WORK/out" 2>&1 &
     pid=$!
     if [ "$expect" = error ]; then
         if wait_until "$WAIT_LIMIT" has_error_box; then
@@ -106,25 +89,23 @@ run_case() {
             fail "$what: no error message"
         fi
     fi
-    wait_until "$WAIT_LIMIT" eval '[ -n "$(xdotool search --onlyvisible --name "^Form1\$")" ]' ||
-        fail "$what: no saver window: $(cat "$work/out")"
+    wait_until "$WAIT_LIMIT" eval '[ -n "$(full_screen_window)" ]' ||
+        fail "$what: no saver window: $(cat "$WORK/out")"
     if [ "$expect" != error ]; then
+        # shellcheck disable=SC2086 # the three words are three arguments
         want=$(expected_screen $expect)
         # shellcheck disable=SC2046 # the points are separate arguments
         wait_until "$WAIT_LIMIT" screen_shows "$want" ||
             fail "$what: the screen shows
-$("$TUMBRA_GRAB" "$work/shot.png" $(cut -d' ' -f1 <<<"$want"))
+$("$TUMBRA_GRAB" "$WORK/shot.png" $(cut -d' ' -f1 <<<"$want"))
 expected
 $want"
     fi
     has_error_box && fail "$what: an error message$([ "$expect" = error ] && echo ' too many')"
-    window=$(xdotool search --onlyvisible --name '^Form1$' | head -1)
+    window=$(full_screen_window)
     [ -n "$window" ] && xdotool windowfocus --sync "$window" key space
     expect_exit "$pid" 0 "$what"
-    if grep -E 'Sanitizer|runtime error' "$work/out" >/dev/null; then
-        fail "$what: sanitizer report: $(cat "$work/out")"
-    fi
-    rm -rf "$work/runtime"
+    expect_no_reports "$what"
     cases=$((cases + 1))
 }
 
@@ -134,7 +115,7 @@ cases=0
 
 # Cut short: empty, then inside each field. What lies wholly before the cut is taken.
 cut_case() {
-    head -c "$1" "$work/full" >"$beside"
+    head -c "$1" "$WORK/full" >"$beside"
     run_case "cut to $1 bytes ($2)" "$3"
 }
 cut_case 0 "empty" "$defaults"
@@ -161,29 +142,21 @@ run_case "a directory in the file's place" "$defaults"
 rmdir "$beside"
 
 # The key store names a directory: passed over for the file beside the program.
-mkdir "$work/a-directory"
-printf '[Control Panel/Desktop]\nTumbra.ini=%s\n' "$work/a-directory" >"$work/config/tumbra/registry.ini"
-cp "$work/full" "$beside"
+mkdir "$WORK/a-directory"
+name_in_key_store "$WORK/a-directory"
+cp "$WORK/full" "$beside"
 run_case "the key store names a directory" "$loaded"
-rm "$work/config/tumbra/registry.ini"
+rm "$WORK/config/tumbra/registry.ini"
 
-cp "$work/full" "$beside"
+cp "$WORK/full" "$beside"
 chmod 0000 "$beside"
 run_case "no read permission" error unprivileged
 chmod 0644 "$beside"
 
 # Another process holds the file open and locked, as another Tumbra would.
-(
-    exec 9<"$beside"
-    flock -x 9
-    exec sleep 600
-) &
-locker=$!
-wait_until "$WAIT_LIMIT" eval '! flock -n "$beside" true' || fail "the file was not locked"
+lock_file "$beside"
 run_case "locked by another process" error
-kill "$locker"
-wait "$locker" 2>/dev/null
-locker=""
+unlock_file
 
 echo "$cases cases run"
 finish

@@ -4,46 +4,32 @@
 # folder that holds another Tumbra.ini. The dialog reads and saves the file beside the program;
 # the one in the current folder is never touched.
 # Needs DISPLAY and TUMBRA_SCR; exits 77 without a display.
-if [ -z "${DISPLAY:-}" ] || ! xdpyinfo >/dev/null 2>&1; then
-    echo "No X display: run under scripts/xvfb.sh." >&2
-    exit 77
-fi
-. "$(dirname "$0")/preview/lib.sh"
+. "$(dirname "$0")/../lib.sh"
+require_display
 
-work=$(mktemp -d /tmp/tumbra-folder.XXXXXX)
-trap 'rm -rf "$work"' EXIT
-export ASAN_OPTIONS="${ASAN_OPTIONS:-}${ASAN_OPTIONS:+:}verify_asan_link_order=0"
+make_work folder
 
-folder=$work/$(printf 'caf\xe9')
-mkdir -p "$folder" "$work/started here" "$work/config"
+folder=$WORK/$(printf 'caf\xe9')
+mkdir -p "$folder" "$WORK/started here" "$WORK/config"
 cp "$TUMBRA_SCR" "$folder/Tumbra.scr"
 # 24-hour off, seconds off, the default colours: the file beside the program.
-defaults() {
-    printf '\x00\x00\x0f\x0f\x0f\x00\x1e\x1e\x1e\x00\xff\xff\xff\x00\x00\x00\x00\x00\x00\x00\x00\x00'
-}
-defaults >"$folder/Tumbra.ini"
+write_settings "$folder/Tumbra.ini"
 # The other file: 24-hour on.
-printf '\x01\x00\x0f\x0f\x0f\x00\x1e\x1e\x1e\x00\xff\xff\xff\x00\x00\x00\x00\x00\x00\x00\x00\x00' \
-    >"$work/started here/Tumbra.ini"
-cp "$work/started here/Tumbra.ini" "$work/other.before"
+write_settings "$WORK/started here/Tumbra.ini" 1 0
+cp "$WORK/started here/Tumbra.ini" "$WORK/other.before"
 
-dialog() { xdotool search --onlyvisible --name '^About Tumbra XE$' 2>/dev/null | head -1; }
-has_dialog() { [ -n "$(dialog)" ]; }
-
-(cd "$work/started here" && XDG_CONFIG_HOME="$work/config" exec "$folder/Tumbra.scr") \
-    >"$work/out" 2>&1 &
+(cd "$WORK/started here" && XDG_CONFIG_HOME="$WORK/config" exec "$folder/Tumbra.scr") \
+    >"$WORK/out" 2>&1 &
 pid=$!
 if ! wait_until "$WAIT_LIMIT" has_dialog; then
-    fail "no dialog: $(cat "$work/out")"
+    fail "no dialog: $(cat "$WORK/out")"
     kill -KILL "$pid"
     finish
 fi
 has_error_box && fail "an error box: the settings could not be loaded"
-# "Show seconds" lies in Panel2 (8, 247) at (169, 15); then OK with Enter.
-window=$(dialog)
-eval "$(xdotool getwindowgeometry --shell "$window")"
-xdotool mousemove 0 0
-xdotool mousemove --sync $((X + 8 + 169 + 30)) $((Y + 247 + 15 + 8)) click 1
+# "Show seconds", then OK with Enter.
+window=$(dialog_window)
+click_show_seconds "$window"
 xdotool windowfocus --sync "$window" key Return
 expect_exit "$pid" 0 "the dialog"
 has_error_box && fail "an error box after OK"
@@ -51,7 +37,7 @@ has_error_box && fail "an error box after OK"
 # Saved beside the program: seconds on, 24-hour still off (the file beside the program was read).
 [ "$(od -An -tx1 -N2 "$folder/Tumbra.ini" | tr -d ' ')" = 0001 ] ||
     fail "the file beside the program reads $(od -An -tx1 "$folder/Tumbra.ini")"
-cmp -s "$work/started here/Tumbra.ini" "$work/other.before" ||
-    fail "the file in the current folder changed: $(od -An -tx1 "$work/started here/Tumbra.ini")"
-grep -E 'Sanitizer|runtime error' "$work/out" >/dev/null && fail "$(cat "$work/out")"
+cmp -s "$WORK/started here/Tumbra.ini" "$WORK/other.before" ||
+    fail "the file in the current folder changed: $(od -An -tx1 "$WORK/started here/Tumbra.ini")"
+expect_no_reports "the dialog"
 finish

@@ -43,8 +43,9 @@ fail() {
 # condition holds.
 limit=${TUMBRA_TEST_LIMIT:-30}
 
-faketime=$(ls /usr/lib/*/faketime/libfaketime.so.1 2>/dev/null | head -1)
-[ -n "$faketime" ] || fail "libfaketime is not installed (scripts/install-deps.sh installs it)"
+found=(/usr/lib/*/faketime/libfaketime.so.1)
+faketime=${found[0]}
+[ -e "$faketime" ] || fail "libfaketime is not installed (scripts/install-deps.sh installs it)"
 
 # Starts the saver with a fixed time of day and no user settings; arguments go after /s.
 # shellcheck disable=SC2120 # every case today starts it with none

@@ -8,44 +8,25 @@
 # box runs its own loop.
 # Usage: signals_test.sh MODE   (MODE: saver | preview | dialog)
 # Needs DISPLAY, TUMBRA_SCR and TUMBRA_TEST_HOST; exits 77 without a display.
-if [ -z "${DISPLAY:-}" ] || ! xdpyinfo >/dev/null 2>&1; then
-    echo "No X display: run under scripts/xvfb.sh." >&2
-    exit 77
-fi
-. "$(dirname "$0")/preview/lib.sh"
+. "$(dirname "$0")/../lib.sh"
+require_display
 
 mode=$1
-work=$(mktemp -d /tmp/tumbra-signals.XXXXXX)
-locker=""
-cleanup() {
-    [ -n "$locker" ] && kill "$locker" 2>/dev/null
-    stop_host
-    xset s default 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-faketime=$(ls /usr/lib/*/faketime/libfaketime.so.1 2>/dev/null | head -1)
-[ -n "$faketime" ] || { echo "libfaketime is not installed" >&2; exit 1; }
+make_work signals
+on_exit 'xset s default 2>/dev/null'
+find_faketime
 
 # The settings file the program reads, named by the key store: 24-hour clock, seconds on.
-mkdir -p "$work/config/tumbra"
-settings=$work/Tumbra.ini
-printf '\x01\x01\x0f\x0f\x0f\x00\x1e\x1e\x1e\x00\xff\xff\xff\x00\x00\x00\x00\x00\x00\x00\x00\x00' \
-    >"$settings"
-printf '[Control Panel/Desktop]\nTumbra.ini=%s\n' "$settings" >"$work/config/tumbra/registry.ini"
+settings=$WORK/Tumbra.ini
+write_settings "$settings" 1 1
+name_in_key_store "$settings"
 
 # launch [ENV=VALUE...]: starts the program in this mode; PID is its process id.
 launch() {
-    local args
-    case $mode in
-        saver) args=(/s) ;;
-        preview) args=(/p "${PREVIEW_ID:-$HOST_ID}") ;;
-        dialog) args=() ;;
-    esac
-    env XDG_CONFIG_HOME="$work/config" FAKETIME_DONT_FAKE_MONOTONIC=1 \
-        FAKETIME="${FAKETIME:-@2026-03-04 10:37:20}" LD_PRELOAD="$faketime${LD_PRELOAD:+:$LD_PRELOAD}" \
-        "$@" "$TUMBRA_SCR" "${args[@]}" >"$work/out" 2>&1 &
+    mode_args "$mode" "${PREVIEW_ID:-${HOST_ID:-}}"
+    env XDG_CONFIG_HOME="$WORK/config" FAKETIME_DONT_FAKE_MONOTONIC=1 \
+        FAKETIME="${FAKETIME:-@2026-03-04 10:37:20}" LD_PRELOAD="$FAKETIME_LIB${LD_PRELOAD:+:$LD_PRELOAD}" \
+        "$@" "$TUMBRA_SCR" "${ARGS[@]}" >"$WORK/out" 2>&1 &
     PID=$!
 }
 
@@ -56,13 +37,7 @@ catches_signals() {
     [ -n "$mask" ] && (((0x$mask & 0x4003) == 0x4003))
 }
 # The mode's window is on screen.
-window_shows() {
-    case $mode in
-        saver) [ -n "$(xdotool search --onlyvisible --name '^Form1$' 2>/dev/null)" ] ;;
-        preview) child_is "$HOST_ID" "300x200+0+0" ;;
-        dialog) [ -n "$(xdotool search --onlyvisible --pid "$PID" 2>/dev/null)" ] ;;
-    esac
-}
+window_shows() { mode_shows "$mode" "$PID" 300x200; }
 gl_box() { [ -n "$(xdotool search --onlyvisible --name '^Error$' 2>/dev/null)" ]; }
 
 # The X server's own saver starts once the display is idle for a second: it can only when no
@@ -72,22 +47,6 @@ server_saver_free() {
     wait_until "$WAIT_LIMIT" eval '[ "$(xssstate -s)" = on ]'
 }
 
-# Another process holds the file open and locked, as another Tumbra would.
-lock_settings() {
-    (
-        exec 9<"$settings"
-        flock -x 9
-        exec sleep 600
-    ) &
-    locker=$!
-    wait_until "$WAIT_LIMIT" eval '! flock -n "$settings" true' || fail "the file was not locked"
-}
-unlock_settings() {
-    kill "$locker" 2>/dev/null
-    wait "$locker" 2>/dev/null
-    locker=""
-}
-
 # check MOMENT SIGNAL: one run.
 check() {
     local moment=$1 signal=$2 what="$mode, $1, SIG$2"
@@ -95,7 +54,11 @@ check() {
     [ "$mode" = preview ] && start_host 300 200
     case $moment in
         turn) env_extra=(FAKETIME="@2026-03-04 10:37:20 x10") ;;
-        exception-box) [ "$mode" = preview ] && PREVIEW_ID=not-a-window || lock_settings ;;
+        exception-box)
+            # A bad window id, or the settings file locked by another process, as another Tumbra
+            # would hold it.
+            if [ "$mode" = preview ]; then PREVIEW_ID=not-a-window; else lock_file "$settings"; fi
+            ;;
         gl-box) env_extra=(QT_XCB_GL_INTEGRATION=none) ;;
     esac
     [ "$mode" = saver ] && xset s 1 0
@@ -110,19 +73,17 @@ check() {
         exception-box) wait_until "$WAIT_LIMIT" has_error_box || fail "$what: no error box" ;;
         gl-box) wait_until "$WAIT_LIMIT" gl_box || fail "$what: no set-up error box" ;;
     esac
-    kill -0 "$PID" 2>/dev/null || fail "$what: ended before the signal: $(cat "$work/out")"
+    kill -0 "$PID" 2>/dev/null || fail "$what: ended before the signal: $(cat "$WORK/out")"
     kill -"$signal" "$PID"
     expect_exit "$PID" 0 "$what"
     PREVIEW_ID=""
-    [ -n "$locker" ] && unlock_settings
+    unlock_file
     stop_host
     if [ "$mode" = saver ]; then
         server_saver_free || fail "$what: the X server's saver is still held off"
         xset s default
     fi
-    if grep -E 'Sanitizer|runtime error' "$work/out" >/dev/null; then
-        fail "$what: sanitizer report: $(cat "$work/out")"
-    fi
+    expect_no_reports "$what"
     expect_no_orphans "$what"
 }
 

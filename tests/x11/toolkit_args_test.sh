@@ -4,26 +4,17 @@
 # asks Qt for. Each time the full-screen clock covers the X screen and SIGTERM ends it with exit
 # code 0.
 # Needs DISPLAY and TUMBRA_SCR; exits 77 without a display.
-if [ -z "${DISPLAY:-}" ] || ! xdpyinfo >/dev/null 2>&1; then
-    echo "No X display: run under scripts/xvfb.sh." >&2
-    exit 77
-fi
-. "$(dirname "$0")/preview/lib.sh"
+. "$(dirname "$0")/../lib.sh"
+require_display
 
-work=$(mktemp -d /tmp/tumbra-args.XXXXXX)
-trap 'rm -rf "$work"' EXIT
-export ASAN_OPTIONS="${ASAN_OPTIONS:-}${ASAN_OPTIONS:+:}verify_asan_link_order=0"
-mkdir -p "$work/config"
-read -r screen_w screen_h < <(xwininfo -root | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w, h}')
+make_work args
+mkdir -p "$WORK/config"
+read -r screen_w screen_h < <(screen_size)
 
 covers_screen() {
     local id
-    id=$(xdotool search --onlyvisible --name '^Form1$' 2>/dev/null | head -1)
-    [ -n "$id" ] && [ "$(first_geometry "$id")" = "${screen_w}x${screen_h}+0+0" ]
-}
-first_geometry() {
-    xwininfo -id "$1" 2>/dev/null | awk '/Absolute upper-left X:/{x=$4} /Absolute upper-left Y:/{y=$4}
-        /Width:/{w=$2} /Height:/{h=$2} END{printf "%sx%s+%s+%s", w, h, x, y}'
+    id=$(full_screen_window)
+    [ -n "$id" ] && [ "$(geometry_of "$id")" = "${screen_w}x${screen_h}+0+0" ]
 }
 
 # full_screen WHAT [VAR=VALUE...] -- ARG...
@@ -36,10 +27,10 @@ full_screen() {
         shift
     done
     shift
-    env XDG_CONFIG_HOME="$work/config" "${vars[@]}" "$TUMBRA_SCR" /s "$@" >"$work/out" 2>&1 &
+    env XDG_CONFIG_HOME="$WORK/config" "${vars[@]}" "$TUMBRA_SCR" /s "$@" >"$WORK/out" 2>&1 &
     pid=$!
     if ! wait_until "$WAIT_LIMIT" covers_screen; then
-        fail "$what: no full-screen window on the X screen: $(cat "$work/out")"
+        fail "$what: no full-screen window on the X screen: $(cat "$WORK/out")"
     fi
     kill -TERM "$pid" 2>/dev/null
     expect_exit "$pid" 0 "$what"

@@ -5,39 +5,24 @@
 # - the X server itself going away, in each mode (on a private server this script starts).
 # (saver_test.sh covers the full-screen window; preview/host_race_test.sh the host's end.)
 # Needs DISPLAY, TUMBRA_SCR and TUMBRA_TEST_HOST; exits 77 without a display.
-if [ -z "${DISPLAY:-}" ] || ! xdpyinfo >/dev/null 2>&1; then
-    echo "No X display: run under scripts/xvfb.sh." >&2
-    exit 77
-fi
-. "$(dirname "$0")/preview/lib.sh"
+. "$(dirname "$0")/../lib.sh"
+require_display
 
-work=$(mktemp -d /tmp/tumbra-window-gone.XXXXXX)
+make_work window-gone
 xvfb=""
-cleanup() {
-    stop_host
-    [ -n "$xvfb" ] && kill -KILL "$xvfb" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-export XDG_CONFIG_HOME=$work/config
-
-no_reports() {
-    if grep -E 'Sanitizer|runtime error' "$work/out" >/dev/null; then
-        fail "$1: $(cat "$work/out")"
-    fi
-}
+on_exit 'if [ -n "$xvfb" ]; then kill -KILL "$xvfb" 2>/dev/null; fi'
+export XDG_CONFIG_HOME=$WORK/config
 
 # The dialog's window.
-"$TUMBRA_SCR" >"$work/out" 2>&1 &
+"$TUMBRA_SCR" >"$WORK/out" 2>&1 &
 pid=$!
-wait_until "$WAIT_LIMIT" eval '[ -n "$(xdotool search --onlyvisible --pid $pid 2>/dev/null)" ]' ||
-    fail "dialog: no window"
-xdotool windowclose "$(xdotool search --onlyvisible --pid "$pid" | head -1)"
+wait_until "$WAIT_LIMIT" mode_shows dialog "$pid" || fail "dialog: no window"
+xdotool windowclose "$(window_of "$pid")"
 expect_exit "$pid" 0 "dialog window destroyed"
-no_reports "dialog window destroyed"
+expect_no_reports "dialog window destroyed"
 
 # The preview's window of its own.
-"$TUMBRA_SCR" /p not-a-window >"$work/out" 2>&1 &
+"$TUMBRA_SCR" /p not-a-window >"$WORK/out" 2>&1 &
 pid=$!
 if wait_until "$WAIT_LIMIT" has_error_box; then
     xdotool windowfocus --sync "$(error_box)" key Return
@@ -46,39 +31,31 @@ wait_until "$WAIT_LIMIT" eval '[ -n "$(toplevel_named Form2)" ]' || fail "previe
 window=$(toplevel_named Form2)
 xdotool windowclose "${window%% *}"
 expect_exit "$pid" 0 "preview window destroyed"
-no_reports "preview window destroyed"
+expect_no_reports "preview window destroyed"
 
 # The X server goes away while each mode runs.
 for mode in saver preview dialog; do
     what="$mode, X server gone"
-    exec {display_fd}>"$work/display"
+    exec {display_fd}>"$WORK/display"
     Xvfb -displayfd "$display_fd" -screen 0 800x600x24 -noreset -nolisten tcp +extension GLX \
-        >"$work/xvfb.log" 2>&1 &
+        >"$WORK/xvfb.log" 2>&1 &
     xvfb=$!
     exec {display_fd}>&-
-    wait_until "$WAIT_LIMIT" eval '[ -s "$work/display" ]' || { fail "$what: no server"; continue; }
-    own=:$(head -1 "$work/display")
+    wait_until "$WAIT_LIMIT" eval '[ -s "$WORK/display" ]' || { fail "$what: no server"; continue; }
+    own=:$(head -1 "$WORK/display")
     wait_until "$WAIT_LIMIT" env DISPLAY="$own" xdpyinfo >/dev/null 2>&1
-    case $mode in
-        saver) args=(/s) ;;
-        preview)
-            DISPLAY=$own start_host 300 200
-            args=(/p "$HOST_ID")
-            ;;
-        dialog) args=() ;;
-    esac
-    DISPLAY=$own "$TUMBRA_SCR" "${args[@]}" >"$work/out" 2>&1 &
+    [ "$mode" = preview ] && DISPLAY=$own start_host 300 200
+    mode_args "$mode" "${HOST_ID:-}"
+    DISPLAY=$own "$TUMBRA_SCR" "${ARGS[@]}" >"$WORK/out" 2>&1 &
     pid=$!
-    wait_until "$WAIT_LIMIT" eval \
-        '[ -n "$(DISPLAY=$own xdotool search --onlyvisible --pid $pid 2>/dev/null)" ]' ||
-        fail "$what: no window"
+    DISPLAY=$own wait_until "$WAIT_LIMIT" eval '[ -n "$(window_of "$pid")" ]' || fail "$what: no window"
     sleep 0.5 # a few frames
     kill -KILL "$xvfb"
     wait "$xvfb" 2>/dev/null
     xvfb=""
     expect_exit "$pid" 0 "$what"
-    no_reports "$what"
+    expect_no_reports "$what"
     stop_host
-    rm -f "$work/display"
+    rm -f "$WORK/display"
 done
 finish

@@ -49,7 +49,7 @@ fail() {
 
 # The user's key store names a settings file in a folder of the test's own, holding the defaults.
 defaults='\x00\x00\x0f\x0f\x0f\x00\x1e\x1e\x1e\x00\xff\xff\xff\x00\x00\x00\x00\x00\x00\x00\x00\x00'
-printf "$defaults" >"$work/Tumbra.ini"
+printf '%b' "$defaults" >"$work/Tumbra.ini"
 mkdir -p "$work/config/tumbra"
 printf '[Control Panel/Desktop]\nTumbra.ini=%s\n' "$work/Tumbra.ini" >"$work/config/tumbra/registry.ini"
 export XDG_CONFIG_HOME="$work/config"
@@ -181,7 +181,7 @@ case "$case_name" in
     pid=""
     length=$(od -An -tu4 -j14 -N4 "$work/Tumbra.ini" | tr -d ' ')
     name=$(dd if="$work/Tumbra.ini" bs=1 skip=18 count="$length" status=none)
-    [ -n "$name" ] && [ "$name" != "DejaVu Sans" ] || fail "the stored face is '$name'"
+    if [ -z "$name" ] || [ "$name" = "DejaVu Sans" ]; then fail "the stored face is '$name'"; fi
     ;;
 
   icon)

@@ -2,7 +2,7 @@
 # A second argument that is no number, is missing or empty, or names no window (a stale id, a
 # pixmap): one error message captioned "Tumbra XE", then the clock in a small window of its own,
 # 193 x 144 at the screen's top-left corner, which runs until it is told to end.
-. "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/../../lib.sh"
 
 check_bad_id() {
     local what=$1 pid box window

@@ -7,34 +7,13 @@
 #   of two screens) a window on the other screen: one message, then the small window of its own
 #   as for a bad id, which ends with the host.
 # Usage: cannot_embed_test.sh [other-screen]
-. "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/../../lib.sh"
 
-work=$(mktemp -d /tmp/tumbra-cannot-embed.XXXXXX)
-locker=""
-cleanup() {
-    [ -n "$locker" ] && kill "$locker" 2>/dev/null
-    stop_host
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-mkdir -p "$work/config/tumbra"
-settings=$work/Tumbra.ini
-printf '\x01\x01\x0f\x0f\x0f\x00\x1e\x1e\x1e\x00\xff\xff\xff\x00\x00\x00\x00\x00\x00\x00\x00\x00' \
-    >"$settings"
-printf '[Control Panel/Desktop]\nTumbra.ini=%s\n' "$settings" >"$work/config/tumbra/registry.ini"
-export XDG_CONFIG_HOME=$work/config
-
-# Another process holds the settings file open and locked, as another Tumbra would.
-lock_settings() {
-    (
-        exec 9<"$settings"
-        flock -x 9
-        exec sleep 600
-    ) &
-    locker=$!
-    wait_until "$WAIT_LIMIT" eval '! flock -n "$settings" true' || fail "the file was not locked"
-}
+make_work cannot-embed
+settings=$WORK/Tumbra.ini
+write_settings "$settings" 1 1
+name_in_key_store "$settings"
+export XDG_CONFIG_HOME=$WORK/config
 
 # run WHAT AFTER-OK [HOST OPTIONS...]: the preview in a new host; one message must show. With
 # AFTER-OK "host-gone" the host is destroyed while the message shows; otherwise the message is
@@ -43,13 +22,12 @@ run() {
     local what=$1 after=$2 pid window
     shift 2
     start_host "$@"
-    "$TUMBRA_SCR" /p "$HOST_ID" >"$work/out" 2>&1 &
+    "$TUMBRA_SCR" /p "$HOST_ID" >"$WORK/out" 2>&1 &
     pid=$!
     if ! wait_until "$WAIT_LIMIT" has_error_box; then
         fail "$what: no message"
     elif [ "$after" != host-gone ]; then
-        xdotool windowfocus --sync "$(error_box)" key Return
-        wait_until "$WAIT_LIMIT" eval '! has_error_box' || fail "$what: the message stays"
+        close_error_box "$what"
         case $after in
             child)
                 wait_until "$WAIT_LIMIT" child_is "$HOST_ID" "300x200+0+0" ||
@@ -68,12 +46,9 @@ run() {
     host_cmd destroy
     expect_exit "$pid" 0 "$what"
     has_error_box && fail "$what: a message is left"
-    if grep -E 'Sanitizer|runtime error' "$work/out" >/dev/null; then
-        fail "$what: $(cat "$work/out")"
-    fi
+    expect_no_reports "$what"
     stop_host
-    # (the locker is a process of this script too)
-    [ -n "$locker" ] || expect_no_orphans "$what"
+    expect_no_orphans "$what"
 }
 
 if [ "${1:-}" = other-screen ]; then
@@ -86,12 +61,11 @@ if [ "${1:-}" = other-screen ]; then
     finish
 fi
 
-lock_settings
+# Another process holds the settings file open and locked, as another Tumbra would.
+lock_file "$settings"
 run "settings locked, host gone under the message" host-gone 300 200
 run "settings locked, message answered" child 300 200
-kill "$locker"
-wait "$locker" 2>/dev/null
-locker=""
+unlock_file
 
 run "an input-only host, message answered" own --input-only 300 200
 run "an input-only host, gone under the message" host-gone --input-only 300 200

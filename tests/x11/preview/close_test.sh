@@ -2,7 +2,7 @@
 # The preview ends through its normal close, with exit code 0, on the host's close request (to
 # its own window or to the host), when the host window is destroyed, and on SIGTERM, SIGINT and
 # SIGHUP; no process is left.
-. "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/../../lib.sh"
 
 for how in close-child close-host destroy TERM INT HUP; do
     start_host 300 200

@@ -2,12 +2,12 @@
 # "/p <id>": the preview becomes a child of the host window at its top-left corner with the
 # host's whole size, for decimal and hexadecimal ids, follows the host's resizes, draws the clock,
 # and ignores keys and the mouse.
-. "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/../../lib.sh"
 
 check_embedding() {
     local width=$1 height=$2 border=$3 format=$4 id whole_w whole_h pid
     start_host "$width" "$height" "$border"
-    # shellcheck disable=SC2059
+    # shellcheck disable=SC2059 # the format is what is tested: decimal or hexadecimal
     id=$(printf "$format" "$HOST_ID")
     whole_w=$((width + 2 * border))
     whole_h=$((height + 2 * border))
@@ -36,17 +36,11 @@ child=$(first_child "$HOST_ID")
 child=${child%% *}
 
 # The clock draws: the host's white is covered and the drums bring several colours.
-clock_drawn() {
-    host_cmd colors
-    set -- $HOST_ANSWER
-    [ "$2" -ge 3 ] && [ "$4" -eq 0 ]
-}
-wait_until "$WAIT_LIMIT" clock_drawn || fail "no clock inside the host: $HOST_ANSWER"
+wait_until "$WAIT_LIMIT" host_shows_clock || fail "no clock inside the host: $HOST_ANSWER"
 
-for size in "520 260" "200 150" "640 480"; do
-    host_cmd resize $size
-    set -- $size
-    wait_until "$WAIT_LIMIT" child_is "$HOST_ID" "${1}x${2}+0+0" ||
+for size in 520x260 200x150 640x480; do
+    host_cmd resize "${size%x*}" "${size#*x}"
+    wait_until "$WAIT_LIMIT" child_is "$HOST_ID" "$size+0+0" ||
         fail "after resize $size the child is '$(first_child "$HOST_ID")'"
 done
 

@@ -3,25 +3,18 @@
 # covered and uncovered shows the clock again: the uncovering is an expose, and the next tick
 # draws the frame again. The clock is held at one time (libfaketime), so the picture inside the
 # host stays the same as long as nothing is lost.
-. "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/../../lib.sh"
 
-faketime=$(ls /usr/lib/*/faketime/libfaketime.so.1 2>/dev/null | head -1)
-[ -n "$faketime" ] || { echo "libfaketime is not installed" >&2; exit 1; }
-work=$(mktemp -d /tmp/tumbra-expose.XXXXXX)
-trap 'rm -rf "$work"' EXIT
+find_faketime
+make_work expose
 
 start_host 400 300
-env XDG_CONFIG_HOME="$work/config" FAKETIME="2026-03-04 10:37:20" FAKETIME_DONT_FAKE_MONOTONIC=1 \
-    LD_PRELOAD="$faketime${LD_PRELOAD:+:$LD_PRELOAD}" "$TUMBRA_SCR" /p "$HOST_ID" &
+env XDG_CONFIG_HOME="$WORK/config" FAKETIME="2026-03-04 10:37:20" FAKETIME_DONT_FAKE_MONOTONIC=1 \
+    LD_PRELOAD="$FAKETIME_LIB${LD_PRELOAD:+:$LD_PRELOAD}" "$TUMBRA_SCR" /p "$HOST_ID" &
 pid=$!
 wait_until "$WAIT_LIMIT" child_is "$HOST_ID" "400x300+0+0" || fail "the preview did not embed"
 
-clock_drawn() {
-    host_cmd colors
-    set -- $HOST_ANSWER
-    [ "$2" -ge 3 ] && [ "$4" -eq 0 ]
-}
-wait_until "$WAIT_LIMIT" clock_drawn || fail "no clock inside the host: $HOST_ANSWER"
+wait_until "$WAIT_LIMIT" host_shows_clock || fail "no clock inside the host: $HOST_ANSWER"
 
 # The turns to the time are over once the picture holds for half a second.
 picture() { host_cmd picture; echo "${HOST_ANSWER#picture }"; }

@@ -5,27 +5,22 @@
 # Then the saver is started as mate-screensaver starts it, with only HOME, DISPLAY, PATH, LANG
 # (and the bus address) and XSCREENSAVER_WINDOW: it shows the settings the dialog saved, and says
 # nothing on the terminal.
-. "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/../../lib.sh"
 install_tumbra
 
 uid=$(id -u)
 runtime=/run/user/$uid
-made_runtime=""
 home="$PREFIX/home of the user"
 xdg="$home/my config"
-trap 'rm -rf "$PREFIX"; [ -n "$made_runtime" ] && rm -rf "$runtime"' EXIT
 mkdir -p "$home"
 # A desktop session has its runtime folder; a bare CI machine may not, and root can make the one
 # a session would have.
 if [ ! -d "$runtime" ] && [ "$uid" -eq 0 ] && [ -d /run/user ]; then
-    mkdir -m 0700 "$runtime" && made_runtime=1
+    mkdir -m 0700 "$runtime" && on_exit 'rm -rf "$runtime"'
 fi
 session_env=(env -i HOME="$home" DISPLAY="$DISPLAY" PATH="$PATH" LANG=C.UTF-8
     ${DBUS_SESSION_BUS_ADDRESS:+DBUS_SESSION_BUS_ADDRESS="$DBUS_SESSION_BUS_ADDRESS"}
     ${TUMBRA_PRELOAD:+LD_PRELOAD="$TUMBRA_PRELOAD" ASAN_OPTIONS=verify_asan_link_order=0})
-
-dialog() { xdotool search --onlyvisible --name '^About Tumbra XE$' 2>/dev/null | head -1; }
-has_dialog() { [ -n "$(dialog)" ]; }
 
 # The settings from the menu, in the user's session.
 "${session_env[@]}" XDG_CONFIG_HOME="$xdg" XDG_RUNTIME_DIR="$runtime" "$LAUNCHER" --setup \
@@ -35,11 +30,9 @@ wait_until "$WAIT_LIMIT" has_dialog || fail "no dialog: $(cat "$PREFIX/dialog.ou
 settings=$xdg/tumbra/Tumbra.ini
 [ -f "$settings" ] || fail "no settings file of the user's own before the dialog"
 has_error_box && fail "an error box when the dialog opened"
-window=$(dialog)
-eval "$(xdotool getwindowgeometry --shell "$window")"
-# "Show seconds" lies in Panel2 (8, 247) at (169, 15); then OK.
-xdotool mousemove 0 0
-xdotool mousemove --sync $((X + 8 + 169 + 30)) $((Y + 247 + 15 + 8)) click 1
+window=$(dialog_window)
+# "Show seconds", then OK.
+click_show_seconds "$window"
 xdotool windowfocus --sync "$window" key Return
 expect_exit "$pid" 0 "the dialog"
 has_error_box && fail "OK failed: $(cat "$PREFIX/dialog.out")"

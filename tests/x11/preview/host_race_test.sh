@@ -4,10 +4,9 @@
 # mapped, each followed by delays that reach past the first frames. Every run ends by itself,
 # at once, with exit code 0, shows no box and leaves no window behind; nothing is reported by the
 # C library's heap checks or by the sanitizers.
-. "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/../../lib.sh"
 
-work=$(mktemp -d /tmp/tumbra-host-race.XXXXXX)
-trap 'stop_host; rm -rf "$work"' EXIT
+make_work host-race
 
 runs=0
 for stage in watched reparent map; do
@@ -16,14 +15,14 @@ for stage in watched reparent map; do
         start_host 300 200
         host_cmd destroy-when "$stage" "$delay"
         [ "$HOST_ANSWER" = armed ] || fail "$what: the host answered $HOST_ANSWER"
-        "$TUMBRA_SCR" /p "$HOST_ID" >"$work/out" 2>&1 &
+        "$TUMBRA_SCR" /p "$HOST_ID" >"$WORK/out" 2>&1 &
         pid=$!
         expect_exit "$pid" 0 "$what"
         host_cmd state
         [ "$HOST_ANSWER" = destroyed ] || fail "$what: the host was not destroyed ($HOST_ANSWER)"
         has_error_box && fail "$what: a message box"
-        if grep -E 'Sanitizer|runtime error|free\(\)|corrupt|double free' "$work/out" >/dev/null; then
-            fail "$what: $(cat "$work/out")"
+        if grep -E 'Sanitizer|runtime error|free\(\)|corrupt|double free' "$WORK/out" >/dev/null; then
+            fail "$what: $(cat "$WORK/out")"
         fi
         stop_host
         expect_no_orphans "$what"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # What "cmake --install" lays out for the screen-saver hosts, and tumbra-setup-settings, which
 # gives a user a settings file of their own and points the key store at it.
-. "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/../../lib.sh"
 install_tumbra
 
 for f in libexec/tumbra/Tumbra.scr libexec/tumbra/tumbra-make-settings \
@@ -45,7 +45,7 @@ xmllint --noout "$xml" || fail "tumbra.xml is not well-formed"
 # tumbra-setup-settings, in a home of its own, with spaces and non-ASCII in the path.
 setup=$PREFIX/bin/tumbra-setup-settings
 home=$(mktemp -d "/tmp/tumbra home.XXXXXX")
-trap 'rm -rf "$PREFIX" "$home"' EXIT
+on_exit 'rm -rf "$home"'
 export HOME=$home
 export XDG_CONFIG_HOME="$home/Konfiguration ü"
 settings=$XDG_CONFIG_HOME/tumbra/Tumbra.ini

@@ -3,7 +3,7 @@
 # --window-id and -window-id each end in a preview inside that window; it becomes the program
 # itself, so SIGTERM to it ends the saver; --root without a window runs the full-screen clock,
 # --setup the settings dialog; an unknown option is refused.
-. "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/../../lib.sh"
 install_tumbra
 # The settings dialog first gives the user a settings file of their own: a home of the test's.
 export HOME=$PREFIX/home
