@@ -312,9 +312,18 @@ use_host_user() {
     if ! id "$HOST_USER" >/dev/null 2>&1; then
         useradd --system --no-create-home --shell /usr/sbin/nologin "$HOST_USER" ||
             { echo "cannot make a user for the hosts" >&2; exit 1; }
-        on_exit 'userdel "$HOST_USER" 2>/dev/null'
+        on_exit remove_host_user
     fi
 }
+# remove_host_user: ends what still runs as the hosts' user and removes the user. A process that
+# has just ended can hold the user for a moment (a zombie until it is reaped), so it waits a
+# little and then forces the removal.
+remove_host_user() {
+    pkill -KILL -u "$HOST_USER" 2>/dev/null
+    wait_until 5 user_idle "$HOST_USER"
+    userdel -f "$HOST_USER" 2>/dev/null || echo "warning: cannot remove the user $HOST_USER" >&2
+}
+user_idle() { ! pgrep -u "$1" >/dev/null; }
 # as_user COMMAND...: runs COMMAND as the hosts' user with only the variables of SESSION_ENV.
 as_user() {
     local run=()
