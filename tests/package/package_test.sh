@@ -13,8 +13,11 @@ deb=$(first_match "$package_dir"/tumbra_*.deb) ||
     { echo "SKIP: no package in $package_dir (bash scripts/package.sh makes it)"; exit 77; }
 # Marks a package that this test installed, so that a later run can tell it from one that the
 # machine's owner installed, which the test leaves alone.
-marker=/var/tmp/tumbra-package-test.installed
-file_list=/var/tmp/tumbra-package-test.files
+# Kept in a folder only root can write to, not in a shared temporary folder, since root writes
+# them.
+state=/var/lib/tumbra-package-test
+marker=$state/installed
+file_list=$state/files
 
 SUDO=()
 if [ "$(id -u)" -ne 0 ]; then
@@ -108,10 +111,12 @@ install)
             exit 77
         fi
     fi
+    "${SUDO[@]}" mkdir -p -m 755 "$state"
     "${SUDO[@]}" touch "$marker"
     export DEBIAN_FRONTEND=noninteractive
-    "${SUDO[@]}" apt-get install -y -qq --no-install-recommends "$(realpath "$deb")" >/tmp/tumbra-apt.log 2>&1 ||
-        { cat /tmp/tumbra-apt.log >&2; fail "apt-get install failed"; finish; }
+    make_work apt
+    "${SUDO[@]}" apt-get install -y -qq --no-install-recommends "$(realpath "$deb")" >"$WORK/apt.log" 2>&1 ||
+        { cat "$WORK/apt.log" >&2; fail "apt-get install failed"; finish; }
     installed || fail "the package is not installed"
     dpkg -L tumbra | "${SUDO[@]}" tee "$file_list" >/dev/null
     # Where the hosts and the user look.
@@ -129,8 +134,9 @@ remove)
     installed || { echo "SKIP: the package is not installed"; exit 77; }
     [ -e "$marker" ] || { echo "SKIP: tumbra was installed by the machine's owner; left alone"; exit 77; }
     export DEBIAN_FRONTEND=noninteractive
-    "${SUDO[@]}" apt-get purge -y -qq tumbra >/tmp/tumbra-apt.log 2>&1 ||
-        { cat /tmp/tumbra-apt.log >&2; fail "apt-get purge failed"; }
+    make_work apt
+    "${SUDO[@]}" apt-get purge -y -qq tumbra >"$WORK/apt.log" 2>&1 ||
+        { cat "$WORK/apt.log" >&2; fail "apt-get purge failed"; }
     installed && fail "the package is still installed"
     left=""
     while read -r path; do
@@ -139,7 +145,7 @@ remove)
     done <"$file_list"
     if [ -e /usr/libexec/tumbra ]; then left="$left /usr/libexec/tumbra"; fi
     [ -z "$left" ] || fail "files left after removing the package:$left"
-    "${SUDO[@]}" rm -f "$marker" "$file_list"
+    "${SUDO[@]}" rm -rf "$state"
     finish
     ;;
 *)
