@@ -1,6 +1,6 @@
 #include "SurfaceFormat.h"
 
-QSurfaceFormat RequestedSurfaceFormat(int swapInterval) {
+QSurfaceFormat RequestedSurfaceFormat() {
     QSurfaceFormat format;
     format.setRenderableType(QSurfaceFormat::OpenGL);
     format.setProfile(QSurfaceFormat::CompatibilityProfile);
@@ -11,7 +11,8 @@ QSurfaceFormat RequestedSurfaceFormat(int swapInterval) {
     format.setDepthBufferSize(32);
     format.setStencilBufferSize(0);
     format.setSwapBehavior(QSurfaceFormat::DoubleBuffer);
-    format.setSwapInterval(swapInterval);
+    // A swap never waits for the display; the timer paces the frames.
+    format.setSwapInterval(0);
     return format;
 }
 
