@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "clock/SettingsFile.h"
+#include "platform/FileSystem.h"
 
 TMakeResult MakeDefaultSettings(const std::string& path, std::string& error) {
     TFont font;
@@ -22,19 +23,7 @@ TMakeResult MakeDefaultSettings(const std::string& path, std::string& error) {
         error = "Cannot create \"" + path + "\": " + std::strerror(errno);
         return TMakeResult::Failed;
     }
-    std::size_t done = 0;
-    int failure = 0;
-    while (done < record.size()) {
-        const ssize_t n = ::write(fd, record.data() + done, record.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            failure = n < 0 ? errno : EIO;
-            break;
-        }
-        done += static_cast<std::size_t>(n);
-    }
+    int failure = WriteAllAtStart(fd, record.data(), record.size());
     if (::close(fd) != 0 && failure == 0) {
         failure = errno;
     }
