@@ -41,6 +41,8 @@ class TDrumlet {
     int Value() const { return FValue; }
     int Step() const { return FStep; }
     bool Spinning() const { return FSpinning; }
+    // The face was painted since the quad was last drawn, or the quad was never drawn.
+    bool Repainted() const { return FRepainted; }
     const std::string& Caption() const { return FCaption; }
     double Position() const { return FPosition; }
     bool TwoDigits() const { return FTwoDigits; }

@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "clock/SettingsFile.h"
-#include "platform/FileSystem.h"
 
 TMakeResult MakeDefaultSettings(const std::string& path, std::string& error) {
     TFont font;
@@ -23,7 +22,19 @@ TMakeResult MakeDefaultSettings(const std::string& path, std::string& error) {
         error = "Cannot create \"" + path + "\": " + std::strerror(errno);
         return TMakeResult::Failed;
     }
-    int failure = WriteAllAtStart(fd, record.data(), record.size());
+    std::size_t done = 0;
+    int failure = 0;
+    while (done < record.size()) {
+        const ssize_t n = ::write(fd, record.data() + done, record.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            failure = n < 0 ? errno : EIO;
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
     if (::close(fd) != 0 && failure == 0) {
         failure = errno;
     }

@@ -105,7 +105,18 @@ void WriteStore(const std::string& store, const std::string& text) {
     if (fd < 0) {
         fail(errno);
     }
-    int error = WriteAllAtStart(fd, text.data(), text.size());
+    int error = 0;
+    for (std::size_t done = 0; done < text.size() && error == 0;) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            error = n < 0 ? errno : EIO;
+        } else {
+            done += static_cast<std::size_t>(n);
+        }
+    }
     if (error == 0 && ::fchmod(fd, mode) != 0) {
         error = errno;
     }

@@ -125,25 +125,6 @@ std::unique_ptr<IInputFile> TPosixFileSystem::OpenRead(const std::string& path) 
     return std::make_unique<TPosixInputFile>(path);
 }
 
-int WriteAllAtStart(int fd, const void* data, std::size_t size) {
-    const auto* bytes = static_cast<const std::uint8_t*>(data);
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::pwrite(fd, bytes + done, size - done, static_cast<off_t>(done));
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return errno;
-        }
-        if (n == 0) {
-            return EIO;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return 0;
-}
-
 void TPosixFileSystem::WriteFileStart(const std::string& path,
                                       const std::vector<std::uint8_t>& data) {
     // Never O_CREAT or O_TRUNC: a missing file is an error, and bytes after the record stay.
@@ -153,8 +134,20 @@ void TPosixFileSystem::WriteFileStart(const std::string& path,
     };
     // The record is small, so it goes in one write at the start; a file system that takes
     // only part of it is asked again for the rest, and any error is reported.
-    if (const int error = WriteAllAtStart(file.Fd(), data.data(), data.size()); error != 0) {
-        fail(error);
+    std::size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t n =
+            ::pwrite(file.Fd(), data.data() + done, data.size() - done, static_cast<off_t>(done));
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            fail(errno);
+        }
+        if (n == 0) {
+            fail(EIO);
+        }
+        done += static_cast<std::size_t>(n);
     }
     // Write-back errors (a full disk on some file systems, an I/O error) surface here.
     if (::fsync(file.Fd()) != 0) {

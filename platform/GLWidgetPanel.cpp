@@ -16,7 +16,7 @@ bool TGLWidgetPanel::DisplayHasGL() {
 }
 
 TGLWidgetPanel::TGLWidgetPanel(QWidget* parent) : QOpenGLWidget(parent) {
-    setFormat(RequestedSurfaceFormat());
+    setFormat(RequestedSurfaceFormat(0));
     // Keep the frame drawn on the last tick: a paint only composes it.
     setUpdateBehavior(QOpenGLWidget::PartialUpdate);
 }

@@ -15,13 +15,17 @@ TGLWindowPanel::TGLWindowPanel(QWindow* parent) : QWindow(parent) {
     // The surface type and format must be known before the window is first created, which may
     // happen when it is shown, long before the engine's first tick.
     setSurfaceType(QSurface::OpenGLSurface);
-    setFormat(RequestedSurfaceFormat());
+    setFormat(RequestedFormat(FSwapInterval));
 }
 
 TGLWindowPanel::~TGLWindowPanel() {
     // A context the engine never took (its set-up failed after the context was made) goes here,
     // without any GL call of ours.
     FContext.reset();
+}
+
+QSurfaceFormat TGLWindowPanel::RequestedFormat(int swapInterval) {
+    return RequestedSurfaceFormat(swapInterval);
 }
 
 int TGLWindowPanel::ClientWidth() const {
@@ -43,7 +47,7 @@ bool TGLWindowPanel::SetPixelFormat() {
         return false;
     }
     auto context = std::make_unique<QOpenGLContext>();
-    context->setFormat(RequestedSurfaceFormat());
+    context->setFormat(RequestedFormat(FSwapInterval));
     context->setScreen(screen());
     if (!context->create()) {
         return false;

@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QSurfaceFormat>
 #include <QWindow>
 
 #include <memory>
@@ -23,6 +24,10 @@ class TGLWindowPanel final : public QWindow, public TPanel {
   public:
     explicit TGLWindowPanel(QWindow* parent = nullptr);
     ~TGLWindowPanel() override;
+
+    // What is asked of the driver: RGB 8-8-8, depth 32 (the driver gives its best when it has
+    // less), double buffered, the compatibility profile that fixed-function GL needs.
+    static QSurfaceFormat RequestedFormat(int swapInterval);
 
     int ClientWidth() const override;
     int ClientHeight() const override;
@@ -55,5 +60,8 @@ class TGLWindowPanel final : public QWindow, public TPanel {
 
   private:
     std::unique_ptr<QOpenGLContext> FContext;
+    // Frames swapped per display refresh: 0, never waiting for the display; the timer paces
+    // the frames.
+    int FSwapInterval = 0;
     bool FContentLost = true;
 };

@@ -1,6 +1,6 @@
 #include "SurfaceFormat.h"
 
-QSurfaceFormat RequestedSurfaceFormat() {
+QSurfaceFormat RequestedSurfaceFormat(int swapInterval) {
     QSurfaceFormat format;
     format.setRenderableType(QSurfaceFormat::OpenGL);
     format.setProfile(QSurfaceFormat::CompatibilityProfile);
@@ -11,8 +11,7 @@ QSurfaceFormat RequestedSurfaceFormat() {
     format.setDepthBufferSize(32);
     format.setStencilBufferSize(0);
     format.setSwapBehavior(QSurfaceFormat::DoubleBuffer);
-    // A swap never waits for the display; the timer paces the frames.
-    format.setSwapInterval(0);
+    format.setSwapInterval(swapInterval);
     return format;
 }
 

@@ -797,7 +797,7 @@ TEST_F(DialogTest, AStillPreviewIsNeitherDrawnNorRepaintedOnItsTicks) {
     EXPECT_TRUE(WaitUntil([&] {
         for (int d = 0; d < form.Clock()->DrumCount(); ++d) {
             const TDrumlet& drum = form.Clock()->Drum(d);
-            if (!drum.Still(drum.Value())) {
+            if (drum.Spinning() || drum.Repainted()) {
                 return false;
             }
         }
