@@ -14,6 +14,8 @@ packages=(
   # tests of the screen-saver hosts' files and of XScreenSaver running Tumbra
   desktop-file-utils libxml2-utils xscreensaver xscreensaver-gl util-linux passwd
   libxcb-xfixes0-dev
+  # a real X server with two monitors on one screen (Xorg with the dummy driver)
+  xserver-xorg-core xserver-xorg-video-dummy
   # the Debian package: its build, lintian, and the hosts its test runs it in
   build-essential dpkg-dev debhelper lintian mate-screensaver dbus dbus-x11 libglib2.0-bin
   dconf-gsettings-backend dconf-service
