@@ -2,7 +2,7 @@
 # The full-screen clock on two monitors of one X screen: the clock on the primary one, black on
 # the other, and nothing of the desktop anywhere; a key, a click and the mouse end it from either
 # monitor, with one move count for both; monitors removed, added, moved and mirrored while it
-# runs are followed.
+# runs are followed, and another client's destruction of a cover ends it.
 # Xvfb cannot split its screen into monitors, so the test starts its own X server: Xorg with the
 # dummy driver, on a free display, which needs root. Without root (or without Xorg) it is skipped
 # (exit code 77); as root every failure to start the server fails the test.
@@ -249,10 +249,26 @@ if saver_shows "changes"; then
     xrandr --output DUMMY1 --mode 1280x960 --same-as DUMMY0
     wait_until "$WAIT_LIMIT" eval '[ -z "$(covers)" ]' || fail "a cover over the mirrored clock"
     wait_until "$WAIT_LIMIT" shows_clock "$PRIMARY" || fail "the mirrored monitor hides the clock"
+
+    # The other monitor larger than the primary one, at the same place: its cover lies below the
+    # clock, and covers the strip the clock leaves.
+    xrandr --output DUMMY1 --mode 1280x1024 --pos 0x0
+    wait_until "$WAIT_LIMIT" covered_by_one 1280x1024+0+0 || fail "the larger monitor is not covered"
+    wait_until "$WAIT_LIMIT" shows_clock "$PRIMARY" || fail "the larger monitor hides the clock"
+    wait_until "$WAIT_LIMIT" all_black 1280x64+0+960 ||
+        fail "the larger monitor's own strip is not black: $(region 1280x64+0+960)"
     kill -0 "$pid" 2>/dev/null || fail "the saver ended: $(cat "$WORK/out")"
 fi
 xdotool key shift
 ended "a key after the monitors changed"
+second_on
+SECOND=$(monitor_geometry DUMMY1)
+
+# Another client destroys the cover (a window manager's kill): the monitor would show the
+# desktop, so the saver ends, as it does when its clock's window goes.
+start_saver
+saver_shows "cover closed" && xdotool windowclose "$(cover_id)"
+ended "the cover destroyed by another client"
 
 # Nothing is left: no program, and the X server ends with the test.
 stop_xorg
