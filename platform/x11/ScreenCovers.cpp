@@ -5,15 +5,19 @@
 #include "X11.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QTimer>
 
+#include <xcb/randr.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -21,6 +25,38 @@ void Tell(const std::function<void()>& what) {
     if (what) {
         what();
     }
+}
+
+// The monitor's rectangle in device pixels, from RandR's list of monitors, which the toolkit names
+// its screens after. The toolkit keeps a monitor's top-left corner in device pixels but rounds its
+// size to its own scaled units, so at a fractional scale a window of that size leaves a line of
+// the monitor bare; and it misses some moves of a monitor. False when RandR names no such monitor.
+bool DeviceRect(const QScreen& screen, QRect& rect) {
+    xcb_connection_t* c = X11::Connection();
+    if (c == nullptr) {
+        return false;
+    }
+    const auto reply = X11::Own(
+        xcb_randr_get_monitors_reply(c, xcb_randr_get_monitors(c, X11::FirstRoot(c), 1), nullptr));
+    if (reply == nullptr) {
+        return false;
+    }
+    const xcb_atom_t name = X11::Atom(c, screen.name().toUtf8().constData());
+    const QRect logical = screen.geometry();
+    bool found = false;
+    for (auto it = xcb_randr_get_monitors_monitors_iterator(reply.get()); it.rem != 0;
+         xcb_randr_monitor_info_next(&it)) {
+        const xcb_randr_monitor_info_t& m = *it.data;
+        const bool named = name != XCB_ATOM_NONE && m.name == name;
+        if (named || (!found && m.x == logical.x() && m.y == logical.y())) {
+            rect = QRect(m.x, m.y, m.width, m.height);
+            found = true;
+            if (named) {
+                break;
+            }
+        }
+    }
+    return found;
 }
 
 }  // namespace
@@ -59,6 +95,22 @@ void TCoverWindow::Cover() {
 }
 
 void TCoverWindow::Fit() {
+    // Every device pixel of the monitor, at any scale: the X window itself takes the monitor's
+    // device rectangle where RandR tells it.
+    QRect device;
+    xcb_connection_t* c = X11::Connection();
+    if (c != nullptr && DeviceRect(*FScreen, device) && !device.isEmpty()) {
+        const std::uint32_t values[] = {static_cast<std::uint32_t>(device.x()),
+                                        static_cast<std::uint32_t>(device.y()),
+                                        static_cast<std::uint32_t>(device.width()),
+                                        static_cast<std::uint32_t>(device.height())};
+        xcb_configure_window(c, static_cast<xcb_window_t>(winId()),
+                             XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                                 XCB_CONFIG_WINDOW_HEIGHT,
+                             values);
+        xcb_flush(c);
+        return;
+    }
     const QRect rect = FScreen->geometry();
     if (!rect.isEmpty() && geometry() != rect) {
         setGeometry(rect);
@@ -89,6 +141,9 @@ TScreenCovers::TScreenCovers(QWindow& saver, TCoverInput input)
     : FSaver(saver), FInput(std::move(input)) {}
 
 TScreenCovers::~TScreenCovers() {
+    if (FFilterInstalled && QCoreApplication::instance() != nullptr) {
+        QCoreApplication::instance()->removeNativeEventFilter(this);
+    }
     for (const auto& connection : FScreenWatch) {
         disconnect(connection);
     }
@@ -102,7 +157,34 @@ void TScreenCovers::Show() {
     connect(qGuiApp, &QGuiApplication::screenAdded, this, [this] { Sync(); });
     connect(qGuiApp, &QGuiApplication::screenRemoved, this, [this] { Sync(); });
     connect(&FSaver, &QWindow::screenChanged, this, [this] { Sync(); });
+    // The toolkit already asks RandR for its changes; the covers look at them too.
+    if (xcb_connection_t* c = X11::Connection()) {
+        const xcb_query_extension_reply_t* randr = xcb_get_extension_data(c, &xcb_randr_id);
+        if (randr != nullptr && randr->present != 0) {
+            FRandrEvent = randr->first_event;
+            QCoreApplication::instance()->installNativeEventFilter(this);
+            FFilterInstalled = true;
+        }
+    }
     Sync();
+}
+
+bool TScreenCovers::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
+    if (eventType != "xcb_generic_event_t" || FRandrEvent == 0) {
+        return false;
+    }
+    const int type = static_cast<const xcb_generic_event_t*>(message)->response_type & 0x7F;
+    if ((type == FRandrEvent + XCB_RANDR_SCREEN_CHANGE_NOTIFY ||
+         type == FRandrEvent + XCB_RANDR_NOTIFY) &&
+        !FSyncPending) {
+        // After the toolkit has taken the change in too.
+        FSyncPending = true;
+        QTimer::singleShot(0, this, [this] {
+            FSyncPending = false;
+            Sync();
+        });
+    }
+    return false;
 }
 
 bool TScreenCovers::NeedsCover(const QScreen* screen) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAbstractNativeEventFilter>
 #include <QMetaObject>
 #include <QObject>
 #include <QWindow>
@@ -50,8 +51,9 @@ class TCoverWindow final : public QWindow {
 // Covers every monitor but the one the saver's window is on, each with a TCoverWindow, and
 // follows the monitors from Show on: a monitor added gets a cover, a removed one loses its own,
 // and a moved or resized one takes its cover along. A monitor that lies wholly inside the
-// saver's (a mirrored one) already shows the saver and gets none.
-class TScreenCovers final : public QObject {
+// saver's (a mirrored one) already shows the saver and gets none. Covers take their places from
+// RandR whenever it tells of a change.
+class TScreenCovers final : public QObject, public QAbstractNativeEventFilter {
   public:
     TScreenCovers(QWindow& saver, TCoverInput input);
     ~TScreenCovers() override;
@@ -61,6 +63,8 @@ class TScreenCovers final : public QObject {
     void Show();
     const std::vector<std::unique_ptr<TCoverWindow>>& Covers() const { return FCovers; }
 
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+
   private:
     void Sync();
     bool NeedsCover(const QScreen* screen) const;
@@ -68,6 +72,9 @@ class TScreenCovers final : public QObject {
     QWindow& FSaver;
     TCoverInput FInput;
     bool FShown = false;
+    bool FFilterInstalled = false;
+    int FRandrEvent = 0;  // the first event code of RandR; 0 without it
+    bool FSyncPending = false;
     std::vector<std::unique_ptr<TCoverWindow>> FCovers;
     std::vector<QMetaObject::Connection> FScreenWatch;
 };

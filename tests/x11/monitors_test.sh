@@ -2,7 +2,8 @@
 # The full-screen clock on two monitors of one X screen: the clock on the primary one, black on
 # the other, and nothing of the desktop anywhere; a key, a click and the mouse end it from either
 # monitor, with one move count for both; monitors removed, added, moved and mirrored while it
-# runs are followed, and another client's destruction of a cover ends it.
+# runs are followed; the cover is exact at a fractional scale; and another client's destruction
+# of a cover ends it.
 # Xvfb cannot split its screen into monitors, so the test starts its own X server: Xorg with the
 # dummy driver, on a free display, which needs root. Without root (or without Xorg) it is skipped
 # (exit code 77); as root every failure to start the server fails the test.
@@ -105,8 +106,9 @@ SECOND=$(monitor_geometry DUMMY1)
 echo "monitors: DUMMY0 $PRIMARY, DUMMY1 $SECOND"
 
 # --- the program --------------------------------------------------------------------------------
+# start_saver [VARIABLE=VALUE...]: the full-screen clock, with the variables given.
 start_saver() {
-    env XDG_CONFIG_HOME="$WORK/config" FAKETIME="@2026-03-04 10:37:20" \
+    env "$@" XDG_CONFIG_HOME="$WORK/config" FAKETIME="@2026-03-04 10:37:20" \
         FAKETIME_DONT_FAKE_MONOTONIC=1 LD_PRELOAD="$FAKETIME_LIB${LD_PRELOAD:+:$LD_PRELOAD}" \
         "$TUMBRA_SCR" /s >"$WORK/out" 2>&1 &
     pid=$!
@@ -229,6 +231,15 @@ ended "the eleventh move, on the other monitor"
 xdotool mousemove 100 100
 start_saver
 if saver_shows "changes"; then
+    # Moves, some of which the toolkit misses.
+    for place in 1280x100 1280x200 1280x0; do
+        xrandr --output DUMMY1 --pos "$place"
+        SECOND=$(monitor_geometry DUMMY1)
+        wait_until "$WAIT_LIMIT" covered_by_one "$SECOND" ||
+            fail "the cover did not follow its monitor to $SECOND: $(geometry_of "$(cover_id)")"
+        expect_screen "a monitor moved to $place"
+    done
+
     xrandr --output DUMMY1 --off
     wait_until "$WAIT_LIMIT" eval '! any_cover_window' ||
         fail "a cover window stays after its monitor went: $(covers)"
@@ -239,11 +250,6 @@ if saver_shows "changes"; then
     wait_until "$WAIT_LIMIT" covered_by_one "$SECOND" || fail "the monitor added is not covered"
     expect_screen "a monitor added"
 
-    xrandr --output DUMMY1 --pos 1280x200
-    SECOND=$(monitor_geometry DUMMY1)
-    wait_until "$WAIT_LIMIT" covered_by_one "$SECOND" ||
-        fail "the cover did not follow its monitor to $SECOND: $(geometry_of "$(cover_id)")"
-    expect_screen "a monitor moved"
 
     # Two monitors showing the same place: the clock shows on both, no cover hides it.
     xrandr --output DUMMY1 --mode 1280x960 --same-as DUMMY0
@@ -263,6 +269,15 @@ xdotool key shift
 ended "a key after the monitors changed"
 second_on
 SECOND=$(monitor_geometry DUMMY1)
+
+# At a fractional scale the cover still takes every device pixel of its monitor.
+start_saver QT_SCALE_FACTOR=1.75
+if saver_shows "scale 1.75"; then
+    wait_until "$WAIT_LIMIT" all_black "$SECOND" ||
+        fail "scale 1.75: the other monitor is not black: $(region "$SECOND")"
+fi
+xdotool key shift
+ended "a key at scale 1.75"
 
 # Another client destroys the cover (a window manager's kill): the monitor would show the
 # desktop, so the saver ends, as it does when its clock's window goes.
