@@ -59,6 +59,31 @@ bool DeviceRect(const QScreen& screen, QRect& rect) {
     return found;
 }
 
+// Every device pixel of the monitor, at any scale: the X window itself takes the monitor's device
+// rectangle where RandR tells it. False when RandR does not.
+bool FitDevice(QWindow& window, const QScreen& screen) {
+    QRect device;
+    xcb_connection_t* c = X11::Connection();
+    if (c == nullptr || !DeviceRect(screen, device) || device.isEmpty()) {
+        return false;
+    }
+    const auto id = static_cast<xcb_window_t>(window.winId());
+    const auto now = X11::Own(xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr));
+    if (now != nullptr && now->x == device.x() && now->y == device.y() &&
+        now->width == device.width() && now->height == device.height()) {
+        return true;
+    }
+    const std::uint32_t values[] = {
+        static_cast<std::uint32_t>(device.x()), static_cast<std::uint32_t>(device.y()),
+        static_cast<std::uint32_t>(device.width()), static_cast<std::uint32_t>(device.height())};
+    xcb_configure_window(c, id,
+                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                             XCB_CONFIG_WINDOW_HEIGHT,
+                         values);
+    xcb_flush(c);
+    return true;
+}
+
 }  // namespace
 
 TCoverWindow::TCoverWindow(QScreen* screen, const TCoverInput& input)
@@ -95,20 +120,7 @@ void TCoverWindow::Cover() {
 }
 
 void TCoverWindow::Fit() {
-    // Every device pixel of the monitor, at any scale: the X window itself takes the monitor's
-    // device rectangle where RandR tells it.
-    QRect device;
-    xcb_connection_t* c = X11::Connection();
-    if (c != nullptr && DeviceRect(*FScreen, device) && !device.isEmpty()) {
-        const std::uint32_t values[] = {static_cast<std::uint32_t>(device.x()),
-                                        static_cast<std::uint32_t>(device.y()),
-                                        static_cast<std::uint32_t>(device.width()),
-                                        static_cast<std::uint32_t>(device.height())};
-        xcb_configure_window(c, static_cast<xcb_window_t>(winId()),
-                             XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
-                                 XCB_CONFIG_WINDOW_HEIGHT,
-                             values);
-        xcb_flush(c);
+    if (FitDevice(*this, *FScreen)) {
         return;
     }
     const QRect rect = FScreen->geometry();
@@ -215,6 +227,11 @@ void TScreenCovers::Sync() {
             FCovers.back()->Cover();
             added = true;
         }
+    }
+    // The toolkit misses some moves of a monitor: the saver's window, too, takes its monitor's
+    // place from RandR once it shows.
+    if (FSaver.isVisible() && FSaver.screen() != nullptr) {
+        FitDevice(FSaver, *FSaver.screen());
     }
     // A monitor that overlaps the saver's in part: the clock stays in front of the new cover.
     if (added && FSaver.isVisible()) {

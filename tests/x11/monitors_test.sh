@@ -270,6 +270,22 @@ ended "a key after the monitors changed"
 second_on
 SECOND=$(monitor_geometry DUMMY1)
 
+# The primary monitor removed: the clock goes to the one left, wherever RandR puts it.
+start_saver
+if saver_shows "primary removed"; then
+    xrandr --output DUMMY0 --off
+    left=$(monitor_geometry DUMMY1)
+    wait_until "$WAIT_LIMIT" eval '[ "$(geometry_of "$(full_screen_window)")" = "$left" ]' ||
+        fail "the clock is $(geometry_of "$(full_screen_window)") after the primary went, not $left"
+    wait_until "$WAIT_LIMIT" eval '! any_cover_window' || fail "a cover stays over the clock"
+    wait_until "$WAIT_LIMIT" shows_clock "$left" || fail "the monitor left shows no clock"
+fi
+xdotool key shift
+ended "a key after the primary went"
+xrandr --output DUMMY0 --mode 1280x960 --primary --pos 0x0
+second_on
+SECOND=$(monitor_geometry DUMMY1)
+
 # At a fractional scale the cover still takes every device pixel of its monitor.
 start_saver QT_SCALE_FACTOR=1.75
 if saver_shows "scale 1.75"; then
