@@ -17,7 +17,6 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -31,9 +30,16 @@ void Tell(const std::function<void()>& what) {
 // its screens after. The toolkit keeps a monitor's top-left corner in device pixels but rounds its
 // size to its own scaled units, so at a fractional scale a window of that size leaves a line of
 // the monitor bare; and it misses some moves of a monitor. False when RandR names no such monitor.
+// Whether the server has RandR: xcb closes the connection on a request of an extension the
+// server lacks.
+bool HasRandr(xcb_connection_t* c) {
+    const xcb_query_extension_reply_t* randr = xcb_get_extension_data(c, &xcb_randr_id);
+    return randr != nullptr && randr->present != 0;
+}
+
 bool DeviceRect(const QScreen& screen, QRect& rect) {
     xcb_connection_t* c = X11::Connection();
-    if (c == nullptr) {
+    if (c == nullptr || !HasRandr(c)) {
         return false;
     }
     const auto reply = X11::Own(
@@ -170,13 +176,11 @@ void TScreenCovers::Show() {
     connect(qGuiApp, &QGuiApplication::screenRemoved, this, [this] { Sync(); });
     connect(&FSaver, &QWindow::screenChanged, this, [this] { Sync(); });
     // The toolkit already asks RandR for its changes; the covers look at them too.
-    if (xcb_connection_t* c = X11::Connection()) {
-        const xcb_query_extension_reply_t* randr = xcb_get_extension_data(c, &xcb_randr_id);
-        if (randr != nullptr && randr->present != 0) {
-            FRandrEvent = randr->first_event;
-            QCoreApplication::instance()->installNativeEventFilter(this);
-            FFilterInstalled = true;
-        }
+    xcb_connection_t* c = X11::Connection();
+    if (c != nullptr && HasRandr(c)) {
+        FRandrEvent = xcb_get_extension_data(c, &xcb_randr_id)->first_event;
+        QCoreApplication::instance()->installNativeEventFilter(this);
+        FFilterInstalled = true;
     }
     Sync();
 }
