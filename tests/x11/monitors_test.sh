@@ -5,8 +5,8 @@
 # runs are followed; the cover is exact at a fractional scale; and another client's destruction
 # of a cover ends it.
 # Xvfb cannot split its screen into monitors, so the test starts its own X server: Xorg with the
-# dummy driver, on a free display, which needs root. Without root (or without Xorg) it is skipped
-# (exit code 77); as root every failure to start the server fails the test.
+# dummy driver, on a free display, which usually needs root. When the server cannot start and the
+# test does not run as root, it is skipped (exit code 77); as root, that fails the test.
 # Needs TUMBRA_SCR, TUMBRA_REGION (tumbra_region) and TUMBRA_GRAB (tumbra_grab).
 . "$(dirname "$0")/../lib.sh"
 
