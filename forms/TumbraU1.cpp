@@ -44,6 +44,10 @@ TForm1::TForm1(TApplication& app) : FApp(app) {
     // Another client may destroy the window (a window manager's kill): the program then ends.
     FWindow = std::make_unique<TWindowWatch>([this] { Close(); });
     FWindow->Watch(*Panel1);
+    FCovers = std::make_unique<TScreenCovers>(
+        *Panel1, TCoverInput{FApp.Handler(this, &TForm1::FormKeyDown),
+                             FApp.Handler(this, &TForm1::Panel1MouseDown),
+                             FApp.Handler(this, &TForm1::Panel1MouseMove), [this] { Close(); }});
 
     FApp.Guard([this] { FormCreate(); });
     Timer1->start();
@@ -68,6 +72,7 @@ void TForm1::Show() {
     KeepOffTaskBar(Panel1.get());
     Panel1->showFullScreen();
     Panel1->requestActivate();
+    FCovers->Show();
     // Keys and the mouse reach the clock even when another program's window takes the focus.
     FGrab.Grab(*Panel1);
     FApp.Guard([this] { FormShow(); });

@@ -7,6 +7,7 @@
 #include "platform/GLWindowPanel.h"
 #include "platform/x11/HostWindow.h"
 #include "platform/x11/InputGrab.h"
+#include "platform/x11/ScreenCovers.h"
 #include "platform/x11/ScreenSaverFlag.h"
 
 class QScreen;
@@ -52,6 +53,8 @@ class TForm1 final : public TForm {
     std::unique_ptr<TWindowWatch> FWindow;
     TInputGrab FGrab;
     QMetaObject::Connection FScreenGeometry;
-    // Mouse moves seen by the saver window; never reset.
+    // Black windows over the other monitors, whose input counts as the clock's.
+    std::unique_ptr<TScreenCovers> FCovers;
+    // Mouse moves seen by the saver's windows; never reset.
     std::int32_t MoveCount = 0;
 };

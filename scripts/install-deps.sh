@@ -7,13 +7,15 @@ packages=(
   # build
   cmake make g++ pkg-config clang clang-format libclang-rt-14-dev shellcheck
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-qpa-plugins
-  libgl1-mesa-dev libglu1-mesa-dev libxcb1-dev libxcb-screensaver0-dev
+  libgl1-mesa-dev libglu1-mesa-dev libxcb1-dev libxcb-screensaver0-dev libxcb-randr0-dev
   # tests
   googletest libgtest-dev xvfb xauth libgl1-mesa-dri mesa-utils xdotool x11-utils x11-xserver-utils
   suckless-tools faketime libfaketime fonts-dejavu-core fonts-liberation2 procps
   # tests of the screen-saver hosts' files and of XScreenSaver running Tumbra
   desktop-file-utils libxml2-utils xscreensaver xscreensaver-gl util-linux passwd
   libxcb-xfixes0-dev
+  # a real X server with two monitors on one screen (Xorg with the dummy driver)
+  xserver-xorg-core xserver-xorg-video-dummy
   # the Debian package: its build, lintian, and the hosts its test runs it in
   build-essential dpkg-dev debhelper lintian mate-screensaver dbus dbus-x11 libglib2.0-bin
   dconf-gsettings-backend dconf-service

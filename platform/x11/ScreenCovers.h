@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QAbstractNativeEventFilter>
+#include <QMetaObject>
+#include <QObject>
+#include <QWindow>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QScreen;
+class TWindowWatch;
+
+// What the user does on a cover, told to the saver that owns it.
+struct TCoverInput {
+    std::function<void()> KeyDown;
+    std::function<void()> MouseDown;
+    std::function<void()> MouseMove;
+    // The window system asked a cover to close, or another client destroyed one.
+    std::function<void()> Gone;
+};
+
+// A plain black window over one monitor, above all others, without a pointer and off the task
+// bar. The X server itself fills it with black whenever it shows: the program never draws on it.
+class TCoverWindow final : public QWindow {
+  public:
+    TCoverWindow(QScreen* screen, const TCoverInput& input);
+    ~TCoverWindow() override;
+    TCoverWindow(const TCoverWindow&) = delete;
+    TCoverWindow& operator=(const TCoverWindow&) = delete;
+
+    // Shows the window over its monitor.
+    void Cover();
+    // Takes the monitor's present geometry.
+    void Fit();
+    QScreen* Monitor() const { return FScreen; }
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    QScreen* FScreen;
+    const TCoverInput& FInput;
+    std::unique_ptr<TWindowWatch> FWatch;
+};
+
+// Covers every monitor but the one the saver's window is on, each with a TCoverWindow, and
+// follows the monitors from Show on: a monitor added gets a cover, a removed one loses its own,
+// and a moved or resized one takes its cover along. A monitor that lies wholly inside the
+// saver's (a mirrored one) already shows the saver and gets none. Covers take their places from
+// RandR whenever it tells of a change.
+class TScreenCovers final : public QObject, public QAbstractNativeEventFilter {
+  public:
+    TScreenCovers(QWindow& saver, TCoverInput input);
+    ~TScreenCovers() override;
+    TScreenCovers(const TScreenCovers&) = delete;
+    TScreenCovers& operator=(const TScreenCovers&) = delete;
+
+    void Show();
+    const std::vector<std::unique_ptr<TCoverWindow>>& Covers() const { return FCovers; }
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+
+  private:
+    void Sync();
+    bool NeedsCover(const QScreen* screen) const;
+
+    QWindow& FSaver;
+    TCoverInput FInput;
+    bool FShown = false;
+    bool FFilterInstalled = false;
+    int FRandrEvent = 0;  // the first event code of RandR; 0 without it
+    bool FSyncPending = false;
+    std::vector<std::unique_ptr<TCoverWindow>> FCovers;
+    std::vector<QMetaObject::Connection> FScreenWatch;
+};

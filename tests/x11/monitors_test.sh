@@ -1,0 +1,307 @@
+#!/usr/bin/env bash
+# The full-screen clock on two monitors of one X screen: the clock on the primary one, black on
+# the other, and nothing of the desktop anywhere; a key, a click and the mouse end it from either
+# monitor, with one move count for both; monitors removed, added, moved and mirrored while it
+# runs are followed; the cover is exact at a fractional scale; and another client's destruction
+# of a cover ends it.
+# Xvfb cannot split its screen into monitors, so the test starts its own X server: Xorg with the
+# dummy driver, on a free display, which usually needs root. When the server cannot start and the
+# test does not run as root, it is skipped (exit code 77); as root, that fails the test.
+# Needs TUMBRA_SCR, TUMBRA_REGION (tumbra_region) and TUMBRA_GRAB (tumbra_grab).
+. "$(dirname "$0")/../lib.sh"
+
+make_work monitors
+find_faketime
+write_settings "$WORK/Tumbra.ini"
+name_in_key_store "$WORK/Tumbra.ini"
+
+# The desktop's colour: a pixel of it on screen means something is not covered.
+DESKTOP=3060a0
+COVER='^Tumbra cover$'
+
+# --- the X server -------------------------------------------------------------------------------
+XORG_PID=""
+cannot_start() {
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "SKIP: Xorg with the dummy driver needs root here: $1"
+        exit 77
+    fi
+    echo "FAIL: $1" >&2
+    [ -f "$WORK/xorg.log" ] && grep -E '\(EE\)' "$WORK/xorg.log" >&2
+    exit 1
+}
+stop_xorg() {
+    [ -n "$XORG_PID" ] || return 0
+    kill "$XORG_PID" 2>/dev/null
+    wait_until 10 process_gone "$XORG_PID" || kill -KILL "$XORG_PID" 2>/dev/null
+    wait "$XORG_PID" 2>/dev/null
+    XORG_PID=""
+}
+display_number() { head -n 1 "$WORK/display" 2>/dev/null; }
+xorg_answers() { [ -n "$(display_number)" ] || ! kill -0 "$XORG_PID" 2>/dev/null; }
+
+if ! command -v Xorg >/dev/null || [ ! -e /usr/lib/xorg/modules/drivers/dummy_drv.so ]; then
+    cannot_start "Xorg or its dummy driver is not installed (scripts/install-deps.sh installs them)"
+fi
+cat >"$WORK/xorg.conf" <<'EOF'
+Section "ServerFlags"
+    Option "AutoAddDevices" "false"
+    Option "AutoEnableDevices" "false"
+    Option "DontVTSwitch" "true"
+EndSection
+Section "Device"
+    Identifier "dummy"
+    Driver "dummy"
+    VideoRam 256000
+EndSection
+Section "Monitor"
+    Identifier "monitor"
+    HorizSync 5.0 - 1000.0
+    VertRefresh 5.0 - 200.0
+EndSection
+Section "Screen"
+    Identifier "screen"
+    Device "dummy"
+    Monitor "monitor"
+    DefaultDepth 24
+    SubSection "Display"
+        Depth 24
+        Virtual 2560 1024
+    EndSubSection
+EndSection
+EOF
+# The server picks a free display number itself and writes it to the file once it listens.
+exec {display_fd}>"$WORK/display"
+Xorg -displayfd "$display_fd" -config "$WORK/xorg.conf" -logfile "$WORK/xorg.log" -noreset \
+    -nolisten tcp -novtswitch -sharevts >"$WORK/xorg.out" 2>&1 &
+XORG_PID=$!
+exec {display_fd}>&-
+on_exit stop_xorg
+wait_until "$WAIT_LIMIT" xorg_answers
+[ -n "$(display_number)" ] || cannot_start "Xorg did not start: $(tail -n 5 "$WORK/xorg.out")"
+DISPLAY=":$(display_number)"
+export DISPLAY LIBGL_ALWAYS_SOFTWARE=1
+mkdir -m 0700 "$WORK/runtime"
+export XDG_RUNTIME_DIR="$WORK/runtime"
+wait_until "$WAIT_LIMIT" xdpyinfo >/dev/null 2>&1 || cannot_start "Xorg does not answer"
+
+# A key whose press ends the program is never released by xdotool: no repeat of it then.
+xset r off
+xsetroot -solid "#$DESKTOP"
+xrandr --newmode "1280x720_60" 74.48 1280 1336 1472 1664 720 721 724 746 -HSync +Vsync
+xrandr --addmode DUMMY1 1280x720_60
+xrandr --addmode DUMMY1 1280x960
+xrandr --output DUMMY0 --mode 1280x960 --primary
+second_on() { xrandr --output DUMMY1 --mode 1280x720_60 --right-of DUMMY0; }
+second_on
+
+# The monitors RandR lists, one a line: "NAME WIDTHxHEIGHT+X+Y".
+monitors() {
+    xrandr --listmonitors | awk 'NR > 1 { g = $3; gsub(/\/[0-9]+/, "", g); print $4, g }'
+}
+monitor_geometry() { monitors | awk -v n="$1" '$1 == n { print $2 }'; }
+[ "$(monitors | wc -l)" -eq 2 ] || cannot_start "RandR lists no two monitors: $(monitors)"
+PRIMARY=$(monitor_geometry DUMMY0)
+SECOND=$(monitor_geometry DUMMY1)
+echo "monitors: DUMMY0 $PRIMARY, DUMMY1 $SECOND"
+
+# --- the program --------------------------------------------------------------------------------
+# start_saver [VARIABLE=VALUE...]: the full-screen clock, with the variables given.
+start_saver() {
+    env "$@" XDG_CONFIG_HOME="$WORK/config" FAKETIME="@2026-03-04 10:37:20" \
+        FAKETIME_DONT_FAKE_MONOTONIC=1 LD_PRELOAD="$FAKETIME_LIB${LD_PRELOAD:+:$LD_PRELOAD}" \
+        "$TUMBRA_SCR" /s >"$WORK/out" 2>&1 &
+    pid=$!
+}
+# The program's visible cover windows, one id a line, and every cover window, mapped or not.
+covers() { xdotool search --onlyvisible --name "$COVER" 2>/dev/null; }
+any_cover_window() { xwininfo -root -children 2>/dev/null | grep -q '"Tumbra cover"'; }
+# covered_by_one GEOMETRY: exactly one cover shows, with this geometry.
+covered_by_one() {
+    local ids
+    ids=$(covers)
+    [ "$(wc -w <<<"$ids")" -eq 1 ] && [ "$(geometry_of "$ids")" = "$1" ]
+}
+# saver_shows WHAT: the clock covers the primary monitor and one cover the other.
+saver_shows() {
+    wait_until "$WAIT_LIMIT" eval '[ -n "$(full_screen_window)" ]' ||
+        { fail "$1: no clock: $(cat "$WORK/out")"; return 1; }
+    wait_until "$WAIT_LIMIT" covered_by_one "$SECOND" ||
+        { fail "$1: the other monitor is not covered: $(covers | while read -r w; do geometry_of "$w"; echo; done)"; return 1; }
+}
+cover_id() { covers | head -1; }
+
+# region GEOMETRY [COLOUR]: what the screen shows there (see tumbra_region).
+region() {
+    local g=$1 w h x y
+    w=${g%%x*} g=${g#*x}
+    h=${g%%+*} g=${g#*+}
+    x=${g%%+*} y=${g#*+}
+    "$TUMBRA_REGION" "$x" "$y" "$w" "$h" "${2:-$DESKTOP}"
+}
+# all_black GEOMETRY: every pixel there is black.
+all_black() {
+    local r
+    read -r -a r <<<"$(region "$1")"
+    [ "${r[3]:-1}" -eq 0 ]
+}
+# shows_clock GEOMETRY: several colours there, none of the desktop's.
+shows_clock() {
+    local r
+    read -r -a r <<<"$(region "$1")"
+    [ "${r[5]:-0}" -ge 3 ] && [ "${r[7]:-1}" -eq 0 ]
+}
+# ended WHAT: the saver ends with 0 and without a sanitizer's report.
+ended() {
+    expect_exit "$pid" 0 "$1"
+    expect_no_reports "$1"
+}
+expect_screen() {
+    wait_until "$WAIT_LIMIT" shows_clock "$PRIMARY" ||
+        fail "$1: the primary monitor shows no clock or the desktop: $(region "$PRIMARY")"
+    wait_until "$WAIT_LIMIT" all_black "$SECOND" ||
+        fail "$1: the other monitor is not black: $(region "$SECOND")"
+}
+# A point inside the other monitor, N pixels right and down from its corner.
+second_point() {
+    local x=${SECOND#*+}
+    echo "$((${x%+*} + $1)) $((${x#*+} + $2))"
+}
+
+# --- the cases ----------------------------------------------------------------------------------
+# The clock on the primary monitor, black on the other; the cover keeps off the task bar, stays
+# on top, has no border and no pointer.
+xdotool mousemove 100 100
+start_saver
+if saver_shows "start"; then
+    [ "$(geometry_of "$(full_screen_window)")" = "$PRIMARY" ] ||
+        fail "the clock is $(geometry_of "$(full_screen_window)"), not on the primary $PRIMARY"
+    state=$(xprop -id "$(cover_id)" _NET_WM_STATE)
+    for atom in _NET_WM_STATE_SKIP_TASKBAR _NET_WM_STATE_SKIP_PAGER _NET_WM_STATE_ABOVE; do
+        grep -q "$atom" <<<"$state" || fail "the cover lacks $atom: $state"
+    done
+    xprop -id "$(cover_id)" _MOTIF_WM_HINTS | grep -q '= 0x2, 0x1, 0x0' ||
+        fail "the cover has a border"
+    expect_screen "start"
+    # shellcheck disable=SC2046 # two words: x and y
+    xdotool mousemove $(second_point 300 300)
+    [ "$("$TUMBRA_GRAB" --cursor)" = "cursor blank" ] || fail "the pointer shows over the cover"
+fi
+xdotool key shift
+ended "a key after the start"
+
+# A key and a click with the pointer, and the focus, on the other monitor.
+for input in key click; do
+    # shellcheck disable=SC2046
+    xdotool mousemove $(second_point 400 300)
+    start_saver
+    if saver_shows "$input"; then
+        xdotool windowfocus --sync "$(cover_id)"
+        sleep 0.5 # the program takes in the focus
+        kill -0 "$pid" 2>/dev/null || fail "$input: the saver ended before the $input"
+        case $input in
+            key) xdotool key a keyup a ;;
+            click) xdotool click 1 ;;
+        esac
+    fi
+    ended "a $input on the other monitor"
+done
+
+# Moves on both monitors, in turn, are one count: ten are let pass, the eleventh ends the saver.
+# shellcheck disable=SC2046
+xdotool mousemove $(second_point 50 50)
+start_saver
+if saver_shows "moves"; then
+    for i in $(seq 1 10); do
+        if [ $((i % 2)) -eq 1 ]; then
+            # shellcheck disable=SC2046
+            xdotool mousemove $(second_point $((100 + 37 * i)) $((80 + 23 * i)))
+        else
+            xdotool mousemove $((100 + 37 * i)) $((80 + 23 * i))
+        fi
+    done
+    sleep 1 # the tenth move arrives; a saver that counts wrong ends meanwhile
+    kill -0 "$pid" 2>/dev/null || fail "moves: the saver ended before the eleventh move"
+    # shellcheck disable=SC2046
+    xdotool mousemove $(second_point 700 500)
+fi
+ended "the eleventh move, on the other monitor"
+
+# The other monitor removed, added again, moved, and mirroring the primary one.
+xdotool mousemove 100 100
+start_saver
+if saver_shows "changes"; then
+    # Moves, some of which the toolkit misses.
+    for place in 1280x100 1280x200 1280x0; do
+        xrandr --output DUMMY1 --pos "$place"
+        SECOND=$(monitor_geometry DUMMY1)
+        wait_until "$WAIT_LIMIT" covered_by_one "$SECOND" ||
+            fail "the cover did not follow its monitor to $SECOND: $(geometry_of "$(cover_id)")"
+        expect_screen "a monitor moved to $place"
+    done
+
+    xrandr --output DUMMY1 --off
+    wait_until "$WAIT_LIMIT" eval '! any_cover_window' ||
+        fail "a cover window stays after its monitor went: $(covers)"
+    [ "$(geometry_of "$(full_screen_window)")" = "$PRIMARY" ] ||
+        fail "the clock moved when the other monitor went: $(geometry_of "$(full_screen_window)")"
+
+    second_on
+    wait_until "$WAIT_LIMIT" covered_by_one "$SECOND" || fail "the monitor added is not covered"
+    expect_screen "a monitor added"
+
+
+    # Two monitors showing the same place: the clock shows on both, no cover hides it.
+    xrandr --output DUMMY1 --mode 1280x960 --same-as DUMMY0
+    wait_until "$WAIT_LIMIT" eval '[ -z "$(covers)" ]' || fail "a cover over the mirrored clock"
+    wait_until "$WAIT_LIMIT" shows_clock "$PRIMARY" || fail "the mirrored monitor hides the clock"
+
+    # The other monitor larger than the primary one, at the same place: its cover lies below the
+    # clock, and covers the strip the clock leaves.
+    xrandr --output DUMMY1 --mode 1280x1024 --pos 0x0
+    wait_until "$WAIT_LIMIT" covered_by_one 1280x1024+0+0 || fail "the larger monitor is not covered"
+    wait_until "$WAIT_LIMIT" shows_clock "$PRIMARY" || fail "the larger monitor hides the clock"
+    wait_until "$WAIT_LIMIT" all_black 1280x64+0+960 ||
+        fail "the larger monitor's own strip is not black: $(region 1280x64+0+960)"
+    kill -0 "$pid" 2>/dev/null || fail "the saver ended: $(cat "$WORK/out")"
+fi
+xdotool key shift
+ended "a key after the monitors changed"
+second_on
+SECOND=$(monitor_geometry DUMMY1)
+
+# The primary monitor removed: the clock goes to the one left, wherever RandR puts it.
+start_saver
+if saver_shows "primary removed"; then
+    xrandr --output DUMMY0 --off
+    left=$(monitor_geometry DUMMY1)
+    wait_until "$WAIT_LIMIT" eval '[ "$(geometry_of "$(full_screen_window)")" = "$left" ]' ||
+        fail "the clock is $(geometry_of "$(full_screen_window)") after the primary went, not $left"
+    wait_until "$WAIT_LIMIT" eval '! any_cover_window' || fail "a cover stays over the clock"
+    wait_until "$WAIT_LIMIT" shows_clock "$left" || fail "the monitor left shows no clock"
+fi
+xdotool key shift
+ended "a key after the primary went"
+xrandr --output DUMMY0 --mode 1280x960 --primary --pos 0x0
+second_on
+SECOND=$(monitor_geometry DUMMY1)
+
+# At a fractional scale the cover still takes every device pixel of its monitor.
+start_saver QT_SCALE_FACTOR=1.75
+if saver_shows "scale 1.75"; then
+    wait_until "$WAIT_LIMIT" all_black "$SECOND" ||
+        fail "scale 1.75: the other monitor is not black: $(region "$SECOND")"
+fi
+xdotool key shift
+ended "a key at scale 1.75"
+
+# Another client destroys the cover (a window manager's kill): the monitor would show the
+# desktop, so the saver ends, as it does when its clock's window goes.
+start_saver
+saver_shows "cover closed" && xdotool windowclose "$(cover_id)"
+ended "the cover destroyed by another client"
+
+# Nothing is left: no program, and the X server ends with the test.
+stop_xorg
+expect_no_orphans "at the end"
+finish
