@@ -19,7 +19,8 @@
 //                    first damage seen; the saver's first tick only shows a black frame)
 //   clock_frame_ms   the first frame with the clock on it
 //   first_frame_ms   with --root only: the first frame the program put on the root window,
-//                    whatever it shows (the root has no map of its own)
+//                    whatever it shows (the root has no map of its own); without --pace the
+//                    probe stops there
 // and, with --pace, frames counted for SECONDS (from --skip SECONDS after the first clock
 // frame), by the X server's own timestamps on the damage events:
 //   frames, per_minute and per_second (frames scaled to 60 s and 1 s)
@@ -250,6 +251,11 @@ int main(int argc, char** argv) {
                 inGroup = more;
                 if (firstFrameMs < 0) {
                     firstFrameMs = at;
+                    // A hack's first frame is its start; what it shows is its own affair.
+                    if (root && paceSeconds <= 0) {
+                        done = true;
+                        break;
+                    }
                 }
                 if (clockFrameMs < 0) {
                     if (MiddleRowLit(c, window, width, height)) {
@@ -313,5 +319,5 @@ int main(int argc, char** argv) {
             turnOver, pauses, shortestPause, longestPause);
     }
     xcb_disconnect(c);
-    return clockFrameMs >= 0 ? 0 : 1;
+    return (root ? firstFrameMs : clockFrameMs) >= 0 ? 0 : 1;
 }
