@@ -1,9 +1,12 @@
 // tumbra_frame_probe: watches a program's frames from outside, through the X server.
 //
-//   tumbra_frame_probe [--pace SECONDS] [--skip SECONDS] [--timeout SECONDS] -- PROGRAM [ARG...]
+//   tumbra_frame_probe [--root] [--pace SECONDS] [--skip SECONDS] [--timeout SECONDS]
+//                      -- PROGRAM [ARG...]
 //
 // (--timeout: how long to wait for the clock, 10 s by default; --skip: how long after the first
-// clock frame the counting starts, 0 by default.)
+// clock frame the counting starts, 0 by default; --root: PROGRAM draws on the root window, as
+// XScreenSaver's hacks do with --root, and the root is followed from the start instead of a
+// window the program maps.)
 // Starts PROGRAM, waits for the first top-level window it maps, and follows that window with
 // the X DAMAGE extension: every buffer swap of a GL window on this X server is an image put
 // into the window, which the server reports as one damage event (a group of rectangles). After
@@ -15,6 +18,9 @@
 //   map_ms           the window was mapped (the server paints its background then, which is the
 //                    first damage seen; the saver's first tick only shows a black frame)
 //   clock_frame_ms   the first frame with the clock on it
+//   first_frame_ms   with --root only: the first frame the program put on the root window,
+//                    whatever it shows (the root has no map of its own); without --pace the
+//                    probe stops there
 // and, with --pace, frames counted for SECONDS (from --skip SECONDS after the first clock
 // frame), by the X server's own timestamps on the damage events:
 //   frames, per_minute and per_second (frames scaled to 60 s and 1 s)
@@ -62,8 +68,8 @@ TReply<T> Own(T* reply) {
 
 void Usage() {
     std::fprintf(stderr,
-                 "usage: tumbra_frame_probe [--pace SECONDS] [--skip SECONDS] [--timeout SECONDS] "
-                 "-- PROGRAM [ARG...]\n");
+                 "usage: tumbra_frame_probe [--root] [--pace SECONDS] [--skip SECONDS] "
+                 "[--timeout SECONDS] -- PROGRAM [ARG...]\n");
 }
 
 // True when the row through the middle of the window has any pixel that is not black.
@@ -105,6 +111,7 @@ int main(int argc, char** argv) {
     double paceSeconds = 0;
     double skipSeconds = 0;
     double timeoutSeconds = 10;
+    bool root = false;
     int first = 1;
     for (; first < argc; ++first) {
         const std::string arg = argv[first];
@@ -112,7 +119,9 @@ int main(int argc, char** argv) {
             ++first;
             break;
         }
-        if ((arg == "--pace" || arg == "--timeout" || arg == "--skip") && first + 1 < argc) {
+        if (arg == "--root") {
+            root = true;
+        } else if ((arg == "--pace" || arg == "--timeout" || arg == "--skip") && first + 1 < argc) {
             (arg == "--pace"   ? paceSeconds
              : arg == "--skip" ? skipSeconds
                                : timeoutSeconds) = std::atof(argv[++first]);
@@ -149,9 +158,21 @@ int main(int argc, char** argv) {
     const xcb_rectangle_t whole{0, 0, screen->width_in_pixels, screen->height_in_pixels};
     xcb_poly_fill_rectangle(c, screen->root, black, 1, &whole);
     xcb_free_gc(c, black);
+    xcb_window_t window = XCB_NONE;
+    int width = 0, height = 0;
+    if (root) {
+        window = screen->root;
+        width = screen->width_in_pixels;
+        height = screen->height_in_pixels;
+        xcb_damage_create(c, xcb_generate_id(c), window, XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
+    }
     xcb_flush(c);
-    // Make sure the root's mask is in place before the program can map anything.
+    // Make sure the root's mask is in place before the program can map anything, and that the
+    // black fill is done before the root is watched.
     Own(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    while (xcb_generic_event_t* stale = xcb_poll_for_event(c)) {
+        std::free(stale);
+    }
 
     const double start = NowMs();
     const pid_t child = fork();
@@ -167,9 +188,7 @@ int main(int argc, char** argv) {
         _exit(127);
     }
 
-    xcb_window_t window = XCB_NONE;
-    int width = 0, height = 0;
-    double mapMs = -1, clockFrameMs = -1;
+    double mapMs = -1, clockFrameMs = -1, firstFrameMs = -1;
     double paceEnd = 0;
     bool inGroup = false;
     std::vector<uint32_t> frameTimes;  // server milliseconds, one a frame while pacing
@@ -230,6 +249,14 @@ int main(int argc, char** argv) {
                     continue;
                 }
                 inGroup = more;
+                if (firstFrameMs < 0) {
+                    firstFrameMs = at;
+                    // A hack's first frame is its start; what it shows is its own affair.
+                    if (root && paceSeconds <= 0) {
+                        done = true;
+                        break;
+                    }
+                }
                 if (clockFrameMs < 0) {
                     if (MiddleRowLit(c, window, width, height)) {
                         clockFrameMs = at;
@@ -252,6 +279,9 @@ int main(int argc, char** argv) {
     EndChild(child);
 
     std::printf("map_ms %.1f\nclock_frame_ms %.1f\n", mapMs, clockFrameMs);
+    if (root) {
+        std::printf("first_frame_ms %.1f\n", firstFrameMs);
+    }
     if (paceSeconds > 0 && clockFrameMs >= 0) {
         // Frames in paceSeconds of server time from skipSeconds after the first clock frame;
         // the client's own window is a little longer, so that none at its end is missed.
@@ -289,5 +319,5 @@ int main(int argc, char** argv) {
             turnOver, pauses, shortestPause, longestPause);
     }
     xcb_disconnect(c);
-    return clockFrameMs >= 0 ? 0 : 1;
+    return (root ? firstFrameMs : clockFrameMs) >= 0 ? 0 : 1;
 }

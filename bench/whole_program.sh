@@ -19,7 +19,8 @@
 # (/proc/PID/stat, all threads); X CPU is the same for the X server while that program ran (the
 # server copies every swapped frame to the screen); peak memory is the process's VmHWM at the
 # end; CPU + X server is the two together, what the program costs the machine. Then, for the
-# three-drum saver: start-up (exec to the first frame showing the clock, STARTS times, median);
+# three-drum saver: start-up (exec to the first frame showing the clock, STARTS times, median),
+# taking turns with the peers' start-up (exec to their first frame on the root window);
 # and for both savers the frames shown in PACE seconds without a minute change (the clock held
 # by libfaketime to start at 10:37:05, counted from 2 s after the first clock frame) with the
 # gaps between the frames of a turn, all watched through the X server by tumbra_frame_probe.
@@ -168,12 +169,25 @@ if [ -f "$work/medians" ]; then
 fi
 
 if [ "$starts" -gt 0 ]; then
-  # Taking turns with the baseline, when there is one.
+  # Taking turns with the baseline, when there is one, and with the peers, when installed.
   programs=("tumbra-3 $build/Tumbra.scr")
   [ -n "$baseline" ] && programs+=("before-3 $baseline/Tumbra.scr")
+  peers=()
+  for s in gltext splitflap; do
+    available "$s" && peers+=("$s")
+  done
   for i in $(seq 1 "$starts"); do
     for p in "${programs[@]}"; do
       XDG_CONFIG_HOME="$config3" "$build/tumbra_frame_probe" -- "${p#* }" /s >"$work/start.${p%% *}.$i"
+    done
+    # A peer draws on the root window from its first frame on: that frame is its start.
+    for s in "${peers[@]}"; do
+      if [ "$s" = gltext ]; then
+        peer=("$hacks/gltext" --root --text '%H:%M:%S' --delay 40000)
+      else
+        peer=("$hacks/splitflap" --root --mode clock24 --delay 40000)
+      fi
+      "$build/tumbra_frame_probe" --root -- "${peer[@]}" >"$work/start.$s.$i" || true
     done
   done
   echo
@@ -184,6 +198,25 @@ if [ "$starts" -gt 0 ]; then
       awk '/^clock_frame_ms/ { print $2 }' "$work"/start."$name".* | median) (all: $(
       awk '/^clock_frame_ms/ { printf "%s ", $2 }' "$work"/start."$name".*))"
   done
+  for s in "${peers[@]}"; do
+    echo "Start-up of $s over $starts starts (ms from exec, median): first frame on the root $(
+      awk '/^first_frame_ms/ { print $2 }' "$work"/start."$s".* | median) (all: $(
+      awk '/^first_frame_ms/ { printf "%s ", $2 }' "$work"/start."$s".*))"
+  done
+  if [ "${#peers[@]}" -gt 0 ]; then
+    # Each start of Tumbra against the peers' starts of the same round, then the median.
+    for p in "${programs[@]}"; do
+      name=${p%% *}
+      for s in "${peers[@]}"; do
+        for i in $(seq 1 "$starts"); do
+          paste <(awk '/^clock_frame_ms/ { print $2 }' "$work/start.$name.$i") \
+            <(awk '/^first_frame_ms/ { print $2 }' "$work/start.$s.$i")
+        done | awk '$1 > 0 && $2 > 0 { print $1 / $2 }' >"$work/ratio.$name.$s"
+        echo "$name's first clock frame against $s's first frame, same round (median of $starts): $(
+          median <"$work/ratio.$name.$s" | awk '{ printf "%.2f", $1 }') x"
+      done
+    done
+  fi
 fi
 
 if [ "$pace" != 0 ]; then

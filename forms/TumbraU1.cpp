@@ -2,13 +2,42 @@
 
 #include <QCoreApplication>
 #include <QCursor>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
 
+#include <functional>
+
 #include "clock/Face.h"
 #include "platform/x11/HostWindow.h"
 #include "platform/x11/WindowHints.h"
+
+namespace {
+
+// Calls its handler once, at the first expose event of the window it watches, from the event
+// loop rather than from inside the expose.
+class TFirstExpose final : public QObject {
+  public:
+    TFirstExpose(QWindow& window, std::function<void()> handler)
+        : QObject(&window), FHandler(std::move(handler)) {
+        window.installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, this, FHandler);
+        }
+        return false;
+    }
+
+  private:
+    std::function<void()> FHandler;
+};
+
+}  // namespace
 
 TForm1::TForm1(TApplication& app) : FApp(app) {
     // Every move counts towards the close, so moves that arrive together must not be merged.
@@ -51,6 +80,15 @@ TForm1::TForm1(TApplication& app) : FApp(app) {
 
     FApp.Guard([this] { FormCreate(); });
     Timer1->start();
+    // The first tick, which sets up the surface and shows a cleared frame, comes as soon as the
+    // window is on the screen rather than a whole interval after the form was made; the timer
+    // starts again with it, so the clock's first frame is still the next tick, 40 ms later.
+    new TFirstExpose(*Panel1, [this] {
+        if (!FApp.Platform().GLInitDone) {
+            Timer1->start();
+            FApp.Guard([this] { Timer1Timer(); });
+        }
+    });
 }
 
 TForm1::~TForm1() {

@@ -13,6 +13,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "clock/StartMode.h"
+
 #include "FaceRaster.h"
 #include "FileSystem.h"
 #include "KeyStore.h"
@@ -58,6 +60,22 @@ void UseSessionRuntimeDirectory() {
         (st.st_mode & 07777) == 0700) {
         ::setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
     }
+}
+
+// The toolkit's accessibility bridge connects to the session bus when a window first shows. A
+// session without a bus (a host that strips the environment, a bare X server) makes libdbus
+// start one for the X display ("autolaunch"): a helper process on the way to the first frame
+// and a bus daemon that outlives the saver. The saver asks for the user's bus at its standard
+// place instead, which simply fails when nothing listens there.
+void NoSessionBusAutolaunch() {
+    if (const char* set = std::getenv("DBUS_SESSION_BUS_ADDRESS"); set != nullptr && *set != '\0') {
+        return;
+    }
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const std::string dir = runtime != nullptr && *runtime != '\0'
+                                ? std::string(runtime)
+                                : "/run/user/" + std::to_string(::getuid());
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + dir + "/bus").c_str(), 1);
 }
 
 }  // namespace
@@ -123,6 +141,9 @@ void TApplication::Initialize() {
         }
     }
     UseSessionRuntimeDirectory();
+    if (SelectStartMode(FArguments) != TStartMode::Settings) {
+        NoSessionBusAutolaunch();
+    }
     FQtApp = std::make_unique<QApplication>(FToolkitArgc, FToolkitArgv);
     // The main window decides when the program ends.
     FQtApp->setQuitOnLastWindowClosed(false);
