@@ -7,7 +7,7 @@ packages=(
   # build
   cmake make g++ pkg-config clang clang-format libclang-rt-14-dev shellcheck
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-qpa-plugins
-  libgl1-mesa-dev libglu1-mesa-dev libxcb1-dev libxcb-screensaver0-dev
+  libgl1-mesa-dev libglu1-mesa-dev libxcb1-dev libxcb-screensaver0-dev libxcb-randr0-dev
   # tests
   googletest libgtest-dev xvfb xauth libgl1-mesa-dri mesa-utils xdotool x11-utils x11-xserver-utils
   suckless-tools faketime libfaketime fonts-dejavu-core fonts-liberation2 procps
