@@ -56,6 +56,17 @@ bool WindowSize(TWindowId window, QSize& size) {
     return true;
 }
 
+int WindowDepth(TWindowId window) {
+    xcb_connection_t* c = Connection();
+    if (c == nullptr || window == 0) {
+        return 0;
+    }
+    xcb_generic_error_t* error = nullptr;
+    const auto reply = Own(xcb_get_geometry_reply(c, xcb_get_geometry(c, window), &error));
+    const auto ownError = Own(error);
+    return reply != nullptr && error == nullptr ? reply->depth : 0;
+}
+
 void SetWindowGeometry(TWindowId window, const QRect& rect) {
     xcb_connection_t* c = Connection();
     if (c == nullptr || window == 0 || rect.isEmpty()) {

@@ -19,6 +19,9 @@ bool MonitorRect(const QScreen& screen, QRect& rect);
 // The window's size; false when the id names no window.
 bool WindowSize(TWindowId window, QSize& size);
 
+// The window's depth in bits a pixel; 0 when the id names no window.
+int WindowDepth(TWindowId window);
+
 // Moves and sizes the window.
 void SetWindowGeometry(TWindowId window, const QRect& rect);
 
