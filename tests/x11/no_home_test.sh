@@ -9,10 +9,16 @@ make_work no-home
 export XDG_CONFIG_HOME="$WORK/config"
 unset XDG_CACHE_HOME XDG_DATA_HOME
 
-root_entries() { find / -mindepth 1 -maxdepth 1 -printf '%f\n' | sort | paste -sd ' '; }
+# What lies at the root, and in the folders that stand for a home's there.
+root_entries() {
+    {
+        find / -mindepth 1 -maxdepth 1 -printf '%p\n'
+        find /.cache /.config /.local -mindepth 1 -maxdepth 2 -printf '%p\n' 2>/dev/null
+    } | sort | paste -sd ' '
+}
 before=$(root_entries)
 # Only what a failing run left at the root is taken away again.
-on_exit 'for e in .cache .config .local; do case " $before " in *" $e "*) ;; *) rm -rf "/${e:?}" ;; esac; done'
+on_exit 'for e in /.cache /.config /.local; do case " $before " in *" $e "*) ;; *) rm -rf "${e:?}" ;; esac; done'
 
 window_drawn() {
     local id counts
