@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "clock/Face.h"
+#include "platform/x11/DeviceGeometry.h"
 #include "platform/x11/HostWindow.h"
 #include "platform/x11/WindowHints.h"
 
@@ -130,20 +131,25 @@ void TForm1::FollowScreen(QScreen* screen) {
 }
 
 void TForm1::FitScreen() {
+    // Every device pixel of the monitor, at any scale: the toolkit's logical geometry is rounded.
     QScreen* screen = Panel1->screen();
-    QRect rect = screen != nullptr ? screen->geometry() : QRect();
+    QRect rect;
+    if (screen == nullptr || !X11::MonitorRect(*screen, rect)) {
+        const QRect logical = screen != nullptr ? screen->geometry() : QRect();
+        const qreal ratio = Panel1->devicePixelRatio();
+        rect = QRect(logical.topLeft(), logical.size() * ratio);
+    }
     if (rect.isEmpty()) {
         // No output of the screen is on (RandR): the toolkit's stand-in screen has no size, so
         // the window takes the X screen's whole size.
         int width = 0;
         int height = 0;
         if (ScreenSize(static_cast<std::uint32_t>(Panel1->winId()), width, height)) {
-            const qreal ratio = Panel1->devicePixelRatio();
-            rect = QRect(0, 0, static_cast<int>(width / ratio), static_cast<int>(height / ratio));
+            rect = QRect(0, 0, width, height);
         }
     }
-    if (!rect.isEmpty() && Panel1->geometry() != rect) {
-        Panel1->setGeometry(rect);
+    if (!rect.isEmpty()) {
+        Panel1->SetDeviceGeometry(rect);
     }
 }
 

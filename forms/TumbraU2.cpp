@@ -2,7 +2,6 @@
 
 #include <QTimer>
 
-#include <cmath>
 #include <cstdint>
 #include <exception>
 
@@ -153,10 +152,8 @@ void TForm2::PreviewWndProc(const TMessage& message) {
             if (!FHost || !FHost->Embedded()) {
                 break;
             }
-            // The host measures in device pixels, Qt's window geometry in logical ones.
-            const qreal ratio = Panel1->devicePixelRatio();
-            Panel1->resize(static_cast<int>(std::lround(message.Width / ratio)),
-                           static_cast<int>(std::lround(message.Height / ratio)));
+            // In device pixels, as the host measures: the toolkit's logical size is rounded.
+            Panel1->SetDeviceGeometry(QRect(0, 0, message.Width, message.Height));
             break;
         }
     }

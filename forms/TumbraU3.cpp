@@ -21,6 +21,7 @@
 #include "clock/Face.h"
 #include "clock/SettingsFile.h"
 #include "forms/QtConvert.h"
+#include "platform/x11/DeviceGeometry.h"
 #include "platform/x11/WindowHints.h"
 
 namespace {
@@ -169,8 +170,7 @@ TForm3::TForm3(TApplication& app)
     // What the form description holds beyond the designer's properties.
     setFixedSize(353, 464);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        move(area.center() - QPoint(width() / 2, height() / 2));
+        move(PlaceIn(screen->availableGeometry(), frameGeometry().size()));
     }
     BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
     BitBtn2->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
@@ -243,6 +243,10 @@ TForm3::TForm3(TApplication& app)
     FWindowWatch = std::make_unique<TWindowWatch>([this] { Close(); });
     winId();
     FWindowWatch->Watch(*windowHandle());
+    // The toolkit paints nothing into a window of fewer than 15 bits a pixel (a palette
+    // display), and a repaint of this form there ends in a crash.
+    const int depth = X11::WindowDepth(static_cast<X11::TWindowId>(winId()));
+    FPaintable = depth == 0 || depth >= 15;
 }
 
 TForm3::~TForm3() {
@@ -251,7 +255,10 @@ TForm3::~TForm3() {
 }
 
 void TForm3::Show() {
-    show();
+    // On a display it cannot be painted on, the engine's first tick shows why and ends.
+    if (FPaintable) {
+        show();
+    }
 }
 
 void TForm3::FormCreate() {
@@ -405,6 +412,12 @@ void TForm3::SetCenteredText(QLabel* label, const QString& text) {
 int TForm3::CenteredLeft(int panelWidth, int labelWidth) {
     // Integer division truncates toward zero, also for a label wider than the panel.
     return (panelWidth - labelWidth) / 2;
+}
+
+QPoint TForm3::PlaceIn(const QRect& area, const QSize& size) {
+    const int x = size.width() <= area.width() ? (area.width() - size.width()) / 2 : 0;
+    const int y = size.height() <= area.height() ? (area.height() - size.height()) / 2 : 0;
+    return area.topLeft() + QPoint(x, y);
 }
 
 void TForm3::Close() {

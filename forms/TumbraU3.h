@@ -47,6 +47,10 @@ class TForm3 final : public QDialog, public TForm, public Ui::Form3 {
     void SetCenteredText(QLabel* label, const QString& text);
     // The left edge that centres a label on a panel; negative when the label is wider.
     static int CenteredLeft(int panelWidth, int labelWidth);
+    // Where a window of the given size goes in a screen's available area: in its middle, or,
+    // along a side where it does not fit, at the area's edge, so that its top-left corner is
+    // always on the area.
+    static QPoint PlaceIn(const QRect& area, const QSize& size);
 
     // Closes the dialog; closing the main window ends the program.
     void Close() override;
@@ -83,5 +87,8 @@ class TForm3 final : public QDialog, public TForm, public Ui::Form3 {
     std::unique_ptr<QWindow> FOwnerHandle;
     bool FShown = false;
     bool FClosed = false;
+    // False on a display whose windows the toolkit cannot paint (fewer than 15 bits a pixel):
+    // the dialog then stays hidden and only the set-up's error box shows.
+    bool FPaintable = true;
     std::unique_ptr<TWindowWatch> FWindowWatch;
 };

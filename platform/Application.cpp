@@ -21,6 +21,7 @@
 #include "LocalClock.h"
 #include "RealGL.h"
 #include "TerminationSignals.h"
+#include "x11/DeviceGeometry.h"
 #include "x11/X11.h"
 
 namespace {
@@ -42,6 +43,16 @@ void OwnBox(QMessageBox& box) {
     }
     if (owner != nullptr && owner != box.windowHandle()) {
         box.windowHandle()->setTransientParent(owner);
+    }
+}
+
+// The toolkit paints nothing into a window of fewer than 15 bits a pixel (a palette display):
+// there the box's caption and text also go to the terminal, or no one could read them.
+void EchoUnpaintableBox(const QMessageBox& box) {
+    const int depth = X11::WindowDepth(static_cast<X11::TWindowId>(box.winId()));
+    if (depth > 0 && depth < 15) {
+        std::fprintf(stderr, "%s: %s\n", box.windowTitle().toLocal8Bit().constData(),
+                     box.text().toLocal8Bit().constData());
     }
 }
 
@@ -144,6 +155,9 @@ void TApplication::Initialize() {
     if (SelectStartMode(FArguments) != TStartMode::Settings) {
         NoSessionBusAutolaunch();
     }
+    // The toolkit would keep the few shaders it composes the dialog with in ~/.cache, and at the
+    // file system's root when HOME is unset; compiling them each time costs no measurable time.
+    QCoreApplication::setAttribute(Qt::AA_DisableShaderDiskCache);
     FQtApp = std::make_unique<QApplication>(FToolkitArgc, FToolkitArgv);
     // The main window decides when the program ends.
     FQtApp->setQuitOnLastWindowClosed(false);
@@ -183,6 +197,7 @@ void TApplication::ShowException(const Exception& e) {
     }
     QMessageBox box(QMessageBox::Critical, QString::fromStdString(FTitle), text, QMessageBox::Ok);
     OwnBox(box);
+    EchoUnpaintableBox(box);
     box.exec();
 }
 
@@ -194,6 +209,7 @@ void TApplication::MessageBox(const std::string& text, const std::string& captio
     QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(caption),
                     QString::fromStdString(text), QMessageBox::Ok);
     OwnBox(box);
+    EchoUnpaintableBox(box);
     box.exec();
 }
 

@@ -7,9 +7,12 @@
 #include <QOpenGLContext>
 #include <QResizeEvent>
 
+#include <xcb/xcb.h>
+
 #include <cmath>
 
 #include "SurfaceFormat.h"
+#include "x11/DeviceGeometry.h"
 
 TGLWindowPanel::TGLWindowPanel(QWindow* parent) : QWindow(parent) {
     // The surface type and format must be known before the window is first created, which may
@@ -29,11 +32,26 @@ QSurfaceFormat TGLWindowPanel::RequestedFormat(int swapInterval) {
 }
 
 int TGLWindowPanel::ClientWidth() const {
-    return static_cast<int>(std::lround(width() * devicePixelRatio()));
+    return DeviceSize().width();
 }
 
 int TGLWindowPanel::ClientHeight() const {
-    return static_cast<int>(std::lround(height() * devicePixelRatio()));
+    return DeviceSize().height();
+}
+
+QSize TGLWindowPanel::DeviceSize() const {
+    // At a fractional scale the logical size times the ratio can be a pixel off.
+    QSize size;
+    if (handle() != nullptr && X11::WindowSize(static_cast<X11::TWindowId>(winId()), size)) {
+        return size;
+    }
+    const qreal ratio = devicePixelRatio();
+    return QSize(static_cast<int>(std::lround(width() * ratio)),
+                 static_cast<int>(std::lround(height() * ratio)));
+}
+
+void TGLWindowPanel::SetDeviceGeometry(const QRect& rect) {
+    X11::SetWindowGeometry(static_cast<X11::TWindowId>(winId()), rect);
 }
 
 bool TGLWindowPanel::SetPixelFormat() {
@@ -110,7 +128,24 @@ void TGLWindowPanel::mouseMoveEvent(QMouseEvent* event) {
 
 void TGLWindowPanel::resizeEvent(QResizeEvent* event) {
     QWindow::resizeEvent(event);
+    FReportedSize = DeviceSize();
     emit Resized();
+}
+
+bool TGLWindowPanel::nativeEvent(const QByteArray& eventType, void* message, qintptr* result) {
+    if (eventType == "xcb_generic_event_t") {
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        const auto* configure = reinterpret_cast<const xcb_configure_notify_event_t*>(event);
+        if ((event->response_type & 0x7F) == XCB_CONFIGURE_NOTIFY && configure->window == winId()) {
+            const QSize size(configure->width, configure->height);
+            if (size != FReportedSize) {
+                FReportedSize = size;
+                // After the toolkit has taken the event in.
+                QMetaObject::invokeMethod(this, &TGLWindowPanel::Resized, Qt::QueuedConnection);
+            }
+        }
+    }
+    return QWindow::nativeEvent(eventType, message, result);
 }
 
 void TGLWindowPanel::exposeEvent(QExposeEvent* event) {

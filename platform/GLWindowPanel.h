@@ -29,8 +29,13 @@ class TGLWindowPanel final : public QWindow, public TPanel {
     // less), double buffered, the compatibility profile that fixed-function GL needs.
     static QSurfaceFormat RequestedFormat(int swapInterval);
 
+    // The window's size in device pixels, as the X server has it.
     int ClientWidth() const override;
     int ClientHeight() const override;
+    QSize DeviceSize() const;
+    // Places and sizes the window in device pixels, exactly, whatever the scale: the toolkit's
+    // logical geometry cannot name every device pixel at a fractional scale.
+    void SetDeviceGeometry(const QRect& rect);
     bool SetPixelFormat() override;
     bool DescribePixelFormat(TPixelFormat& format) override;
     void CreateContext() override;
@@ -57,6 +62,7 @@ class TGLWindowPanel final : public QWindow, public TPanel {
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void exposeEvent(QExposeEvent* event) override;
+    bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
 
   private:
     std::unique_ptr<QOpenGLContext> FContext;
@@ -64,4 +70,7 @@ class TGLWindowPanel final : public QWindow, public TPanel {
     // the frames.
     int FSwapInterval = 0;
     bool FContentLost = true;
+    // The device size last reported through Resized: a change of a device pixel may leave the
+    // logical size, and with it the toolkit's resize event, as it was.
+    QSize FReportedSize;
 };
