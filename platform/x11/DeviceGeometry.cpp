@@ -41,7 +41,7 @@ bool MonitorRect(const QScreen& screen, QRect& rect) {
     return found && !rect.isEmpty();
 }
 
-bool WindowSize(TWindowId window, QSize& size) {
+bool WindowRect(TWindowId window, QRect& rect) {
     xcb_connection_t* c = Connection();
     if (c == nullptr || window == 0) {
         return false;
@@ -52,7 +52,16 @@ bool WindowSize(TWindowId window, QSize& size) {
     if (reply == nullptr || error != nullptr) {
         return false;
     }
-    size = QSize(reply->width, reply->height);
+    rect = QRect(reply->x, reply->y, reply->width, reply->height);
+    return true;
+}
+
+bool WindowSize(TWindowId window, QSize& size) {
+    QRect rect;
+    if (!WindowRect(window, rect)) {
+        return false;
+    }
+    size = rect.size();
     return true;
 }
 

@@ -16,6 +16,9 @@ namespace X11 {
 // top-left corner (the toolkit keeps that corner in device pixels). False when RandR names none.
 bool MonitorRect(const QScreen& screen, QRect& rect);
 
+// The window's place in its parent and its size; false when the id names no window.
+bool WindowRect(TWindowId window, QRect& rect);
+
 // The window's size; false when the id names no window.
 bool WindowSize(TWindowId window, QSize& size);
 

@@ -1,5 +1,6 @@
 #include "ScreenCovers.h"
 
+#include "DeviceGeometry.h"
 #include "HostWindow.h"
 #include "WindowHints.h"
 #include "X11.h"
@@ -26,10 +27,6 @@ void Tell(const std::function<void()>& what) {
     }
 }
 
-// The monitor's rectangle in device pixels, from RandR's list of monitors, which the toolkit names
-// its screens after. The toolkit keeps a monitor's top-left corner in device pixels but rounds its
-// size to its own scaled units, so at a fractional scale a window of that size leaves a line of
-// the monitor bare; and it misses some moves of a monitor. False when RandR names no such monitor.
 // Whether the server has RandR: xcb closes the connection on a request of an extension the
 // server lacks.
 bool HasRandr(xcb_connection_t* c) {
@@ -37,56 +34,19 @@ bool HasRandr(xcb_connection_t* c) {
     return randr != nullptr && randr->present != 0;
 }
 
-bool DeviceRect(const QScreen& screen, QRect& rect) {
-    xcb_connection_t* c = X11::Connection();
-    if (c == nullptr || !HasRandr(c)) {
-        return false;
-    }
-    const auto reply = X11::Own(
-        xcb_randr_get_monitors_reply(c, xcb_randr_get_monitors(c, X11::FirstRoot(c), 1), nullptr));
-    if (reply == nullptr) {
-        return false;
-    }
-    const xcb_atom_t name = X11::Atom(c, screen.name().toUtf8().constData());
-    const QRect logical = screen.geometry();
-    bool found = false;
-    for (auto it = xcb_randr_get_monitors_monitors_iterator(reply.get()); it.rem != 0;
-         xcb_randr_monitor_info_next(&it)) {
-        const xcb_randr_monitor_info_t& m = *it.data;
-        const bool named = name != XCB_ATOM_NONE && m.name == name;
-        if (named || (!found && m.x == logical.x() && m.y == logical.y())) {
-            rect = QRect(m.x, m.y, m.width, m.height);
-            found = true;
-            if (named) {
-                break;
-            }
-        }
-    }
-    return found;
-}
-
 // Every device pixel of the monitor, at any scale: the X window itself takes the monitor's device
-// rectangle where RandR tells it. False when RandR does not.
+// rectangle where RandR tells it (the toolkit rounds a monitor's size to its own scaled units and
+// misses some moves of a monitor). False when RandR does not.
 bool FitDevice(QWindow& window, const QScreen& screen) {
     QRect device;
-    xcb_connection_t* c = X11::Connection();
-    if (c == nullptr || !DeviceRect(screen, device) || device.isEmpty()) {
+    if (!X11::MonitorRect(screen, device)) {
         return false;
     }
-    const auto id = static_cast<xcb_window_t>(window.winId());
-    const auto now = X11::Own(xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr));
-    if (now != nullptr && now->x == device.x() && now->y == device.y() &&
-        now->width == device.width() && now->height == device.height()) {
-        return true;
+    const auto id = static_cast<X11::TWindowId>(window.winId());
+    QRect now;
+    if (!X11::WindowRect(id, now) || now != device) {
+        X11::SetWindowGeometry(id, device);
     }
-    const std::uint32_t values[] = {
-        static_cast<std::uint32_t>(device.x()), static_cast<std::uint32_t>(device.y()),
-        static_cast<std::uint32_t>(device.width()), static_cast<std::uint32_t>(device.height())};
-    xcb_configure_window(c, id,
-                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
-                             XCB_CONFIG_WINDOW_HEIGHT,
-                         values);
-    xcb_flush(c);
     return true;
 }
 
