@@ -54,22 +54,36 @@ void TDrumlet::SetCaption(const std::string& caption) {
 }
 
 void TDrumlet::ShowValue(const int& value) {
+    Step(value, true);
+}
+
+void TDrumlet::PassValue(const int& value) {
+    Step(value, false);
+}
+
+void TDrumlet::Step(const int& value, bool draw) {
     if (value != FValue) {
         // A value that arrives during a turn only changes where the turn ends.
         FSpinning = true;
         FValue = value;
     }
+    FLastAngle = FSpinning ? FStep * 2.0 * std::numbers::pi * Turn::kStepFraction : 0.0;
+    if (draw) {
+        Draw(FLastAngle);
+    }
     if (FSpinning) {
-        Draw(FStep * 2.0 * std::numbers::pi * Turn::kStepFraction);
         FStep = FStep + 1;
         if (FStep >= Turn::kFrames) {
             FSpinning = false;
             FStep = 0;
             PaintFace();
         }
-    } else {
-        Draw(0.0);
     }
+}
+
+double TDrumlet::NextAngle(const int& value) const {
+    return (FSpinning || value != FValue) ? FStep * 2.0 * std::numbers::pi * Turn::kStepFraction
+                                          : 0.0;
 }
 
 bool TDrumlet::Still(const int& value) const {

@@ -43,6 +43,9 @@ void TRecordingGL::ClearColor(float r, float g, float b, float a) {
 void TRecordingGL::Viewport(int x, int y, int w, int h) {
     Record(Format("Viewport %d %d %d %d", x, y, w, h));
 }
+void TRecordingGL::Scissor(int x, int y, int w, int h) {
+    Record(Format("Scissor %d %d %d %d", x, y, w, h));
+}
 void TRecordingGL::MatrixMode(std::uint32_t mode) {
     Record(Format("MatrixMode %#x", mode));
 }
@@ -213,6 +216,11 @@ void TFakePanel::MakeCurrent() {
 }
 void TFakePanel::SwapBuffers() {
     Record("SwapBuffers");
+    Lost = !ShowsSwaps;
+}
+void TFakePanel::ShowBox(const TBox& box) {
+    Record("ShowBox " + std::to_string(box.X) + " " + std::to_string(box.Y) + " " +
+           std::to_string(box.Width) + " " + std::to_string(box.Height));
     Lost = !ShowsSwaps;
 }
 void TFakePanel::DeleteContext() {

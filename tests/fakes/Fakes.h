@@ -53,6 +53,7 @@ class TRecordingGL final : public IGL {
     void Clear(std::uint32_t mask) override;
     void ClearColor(float r, float g, float b, float a) override;
     void Viewport(int x, int y, int w, int h) override;
+    void Scissor(int x, int y, int w, int h) override;
     void MatrixMode(std::uint32_t mode) override;
     void LoadIdentity() override;
     void Frustum(double l, double r, double b, double t, double n, double f) override;
@@ -121,13 +122,14 @@ class TRecordingRaster final : public IFaceRaster {
 
 // A panel whose set-up steps succeed or fail as the test says. Its content counts as lost until
 // a swap shows a frame; a test sets Lost for an expose, and ShowsSwaps false for a window whose
-// swaps cannot show.
+// swaps cannot show. It shows boxes alone only when ShowsBoxes is set.
 class TFakePanel final : public TPanel {
   public:
     int Width = 800, Height = 600;
     bool FormatOk = true, DescribeOk = true;
     bool Lost = true;
     bool ShowsSwaps = true;
+    bool ShowsBoxes = false;
     TPixelFormat Format{8, 8, 8, 24, true};
     std::vector<std::string> Calls;
     TCallLog* Log = nullptr;
@@ -140,6 +142,8 @@ class TFakePanel final : public TPanel {
     void MakeCurrent() override;
     void SwapBuffers() override;
     bool ContentLost() const override { return Lost; }
+    bool CanShowBox() const override { return ShowsBoxes; }
+    void ShowBox(const TBox& box) override;
     void DeleteContext() override;
 
   private:
