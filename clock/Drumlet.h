@@ -76,6 +76,8 @@ class TDrumlet {
     std::unique_ptr<std::uint8_t[]> FPixels;
     std::uint32_t FTexture;
     bool FRepainted;
+    // The face was painted since the texture was made from it.
+    bool FTextureStale = true;
     double FLastAngle = 0.0;
 
     IGL& FGL;

@@ -76,6 +76,11 @@ void TRecordingGL::DeleteTexture(std::uint32_t name) {
     Record(Format("DeleteTexture %u", name));
 }
 void TRecordingGL::BindTexture(std::uint32_t target, std::uint32_t name) {
+    FBound = name;
+    // A texture keeps the face it was made from.
+    const auto it = FTextureFaces.find(name);
+    FLastPixels = it != FTextureFaces.end() ? it->second.first : nullptr;
+    FLastFace = it != FTextureFaces.end() ? it->second.second : 0;
     Record(Format("BindTexture %#x %u", target, name));
 }
 void TRecordingGL::TexImage2D(std::uint32_t target, int level, int internalFormat, int width,
@@ -86,6 +91,7 @@ void TRecordingGL::TexImage2D(std::uint32_t target, int level, int internalForma
     if (pixels != nullptr) {
         std::memcpy(&FLastFace, pixels, sizeof FLastFace);
     }
+    FTextureFaces[FBound] = {FLastPixels, FLastFace};
     Record(Format("TexImage2D %#x %d %d %d %d %d %#x %#x", target, level, internalFormat, width,
                   height, border, format, type));
 }
@@ -116,7 +122,7 @@ void TRecordingGL::Begin(std::uint32_t mode) {
     quad.TranslateY = FTranslateY;
     quad.Pixels = FLastPixels;
     quad.Face = FLastFace;
-    quad.Texture = LiveTextures.empty() ? 0 : LiveTextures.back();
+    quad.Texture = FBound;
     Quads.push_back(quad);
 }
 void TRecordingGL::End() {

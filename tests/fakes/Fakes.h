@@ -31,8 +31,8 @@ class TRecordingGL final : public IGL {
     struct TQuad {
         double TranslateY = 0;
         std::vector<TVertex> Vertices;
-        const void* Pixels = nullptr;  // the face uploaded for this quad
-        std::uint32_t Texture = 0;
+        const void* Pixels = nullptr;  // the face uploaded into the texture drawn on this quad
+        std::uint32_t Texture = 0;     // the texture bound for this quad
         // The first four bytes of the face at its upload: TRecordingRaster's paint number.
         std::uint32_t Face = 0;
     };
@@ -87,6 +87,8 @@ class TRecordingGL final : public IGL {
     double FTex[2] = {0, 0};
     const void* FLastPixels = nullptr;
     std::uint32_t FLastFace = 0;
+    std::uint32_t FBound = 0;
+    std::map<std::uint32_t, std::pair<const void*, std::uint32_t>> FTextureFaces;
     bool FInQuad = false;
 };
 

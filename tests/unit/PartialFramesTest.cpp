@@ -210,8 +210,7 @@ class PartialFrames : public EngineTest {
             }
             return n;
         };
-        // Every frame: the context, both clears, the camera, each drum drawn with its texture
-        // made and uploaded.
+        // Every frame: the context, both clears, the camera, each drum drawn with its texture.
         const std::vector<std::string> kSteps = {
             "GL Clear 0x4000",
             "GL Clear 0x100",
@@ -222,7 +221,7 @@ class PartialFrames : public EngineTest {
             "GL Enable 0xba1",
         };
         const int drawn = static_cast<int>(Fakes.GL.Quads.size() - quads);
-        EXPECT_EQ(count("GL TexImage2D"), drawn);
+        EXPECT_EQ(count("GL BindTexture"), drawn);
         EXPECT_EQ(count("GL Begin 0x7"), drawn);
         EXPECT_EQ(log.front(), "Panel MakeCurrent");
         if (log.back() == "Panel SwapBuffers") {
