@@ -18,6 +18,7 @@ class TNullGL final : public IGL {
     void Clear(std::uint32_t) override {}
     void ClearColor(float, float, float, float) override {}
     void Viewport(int, int, int, int) override {}
+    void Scissor(int, int, int, int) override {}
     void MatrixMode(std::uint32_t) override {}
     void LoadIdentity() override {}
     void Frustum(double, double, double, double, double, double) override {}

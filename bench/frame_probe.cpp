@@ -29,6 +29,8 @@
 //   turn_frames_longest_gap_ms, turn_gaps_over_60ms: the same over the gaps under 300 ms only,
 //   the frames of a turn, when a still clock draws nothing between turns
 //   pauses, shortest_pause_ms, longest_pause_ms: the gaps of 300 ms or more
+//   largest_damage, mean_damage: the pixels a frame put into the window, as a fraction of the
+//   window (1 for a whole frame)
 // Then ends the program with SIGTERM. Exit code 0 when the clock was seen, 1 otherwise.
 
 #include <xcb/damage.h>
@@ -192,6 +194,7 @@ int main(int argc, char** argv) {
     double paceEnd = 0;
     bool inGroup = false;
     std::vector<uint32_t> frameTimes;  // server milliseconds, one a frame while pacing
+    std::vector<double> frameAreas;    // pixels damaged, one a frame while pacing
     uint32_t clockFrameServerMs = 0;
 
     const int fd = xcb_get_file_descriptor(c);
@@ -245,7 +248,11 @@ int main(int argc, char** argv) {
                 auto* damage = reinterpret_cast<xcb_damage_notify_event_t*>(raw);
                 // The rectangles of one put arrive together, all but the last marked "more".
                 const bool more = (damage->level & 0x80) != 0;
+                const double area = static_cast<double>(damage->area.width) * damage->area.height;
                 if (inGroup && more) {
+                    if (!frameAreas.empty()) {
+                        frameAreas.back() += area;
+                    }
                     continue;
                 }
                 inGroup = more;
@@ -268,6 +275,7 @@ int main(int argc, char** argv) {
                     }
                 } else {
                     frameTimes.push_back(damage->timestamp);
+                    frameAreas.push_back(area);
                 }
             }
         }
@@ -288,10 +296,14 @@ int main(int argc, char** argv) {
         const uint32_t skip = static_cast<uint32_t>(skipSeconds * 1e3);
         const uint32_t span = static_cast<uint32_t>(paceSeconds * 1e3);
         std::vector<uint32_t> counted;
-        for (const uint32_t t : frameTimes) {
-            const uint32_t since = t - clockFrameServerMs;
+        double largestDamage = 0, damageSum = 0;
+        for (std::size_t i = 0; i < frameTimes.size(); ++i) {
+            const uint32_t since = frameTimes[i] - clockFrameServerMs;
             if (since >= skip && since - skip < span) {
-                counted.push_back(t);
+                counted.push_back(frameTimes[i]);
+                const double fraction = frameAreas[i] / (static_cast<double>(width) * height);
+                largestDamage = std::max(largestDamage, fraction);
+                damageSum += fraction;
             }
         }
         uint32_t longest = 0, turnLongest = 0;
@@ -314,9 +326,10 @@ int main(int argc, char** argv) {
         std::printf(
             "frames %zu\nper_minute %.0f\nper_second %.2f\nlongest_gap_ms %u\ngaps_over_60ms %d\n"
             "turn_frames_longest_gap_ms %u\nturn_gaps_over_60ms %d\npauses %d\n"
-            "shortest_pause_ms %u\nlongest_pause_ms %u\n",
+            "shortest_pause_ms %u\nlongest_pause_ms %u\nlargest_damage %.3f\nmean_damage %.3f\n",
             frames, frames * 60.0 / paceSeconds, frames / paceSeconds, longest, over, turnLongest,
-            turnOver, pauses, shortestPause, longestPause);
+            turnOver, pauses, shortestPause, longestPause, largestDamage,
+            frames > 0 ? damageSum / frames : 0.0);
     }
     xcb_disconnect(c);
     return (root ? firstFrameMs : clockFrameMs) >= 0 ? 0 : 1;

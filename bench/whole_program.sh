@@ -237,8 +237,8 @@ if [ "$pace" != 0 ]; then
       env FAKETIME="@2026-03-04 10:37:05" FAKETIME_DONT_FAKE_MONOTONIC=1 LD_PRELOAD="$faketime" \
       "${r#* }" /s >"$work/pace.$name"
     awk -v p="$pace" -v n="$name" '{ v[$1] = $2 } END {
-      printf "Frames of %s over %s s without a minute change: %d (%.2f a second); turn frames: longest gap %d ms, gaps over 60 ms: %d; pauses between turns: %d, %d-%d ms\n",
+      printf "Frames of %s over %s s without a minute change: %d (%.2f a second); turn frames: longest gap %d ms, gaps over 60 ms: %d; pauses between turns: %d, %d-%d ms; damage a frame: largest %.3f, mean %.3f of the screen\n",
         n, p, v["frames"], v["per_second"], v["turn_frames_longest_gap_ms"], v["turn_gaps_over_60ms"],
-        v["pauses"], v["shortest_pause_ms"], v["longest_pause_ms"] }' "$work/pace.$name"
+        v["pauses"], v["shortest_pause_ms"], v["longest_pause_ms"], v["largest_damage"], v["mean_damage"] }' "$work/pace.$name"
   done
 fi

@@ -54,22 +54,36 @@ void TDrumlet::SetCaption(const std::string& caption) {
 }
 
 void TDrumlet::ShowValue(const int& value) {
+    Step(value, true);
+}
+
+void TDrumlet::PassValue(const int& value) {
+    Step(value, false);
+}
+
+void TDrumlet::Step(const int& value, bool draw) {
     if (value != FValue) {
         // A value that arrives during a turn only changes where the turn ends.
         FSpinning = true;
         FValue = value;
     }
+    FLastAngle = FSpinning ? FStep * 2.0 * std::numbers::pi * Turn::kStepFraction : 0.0;
+    if (draw) {
+        Draw(FLastAngle);
+    }
     if (FSpinning) {
-        Draw(FStep * 2.0 * std::numbers::pi * Turn::kStepFraction);
         FStep = FStep + 1;
         if (FStep >= Turn::kFrames) {
             FSpinning = false;
             FStep = 0;
             PaintFace();
         }
-    } else {
-        Draw(0.0);
     }
+}
+
+double TDrumlet::NextAngle(const int& value) const {
+    return (FSpinning || value != FValue) ? FStep * 2.0 * std::numbers::pi * Turn::kStepFraction
+                                          : 0.0;
 }
 
 bool TDrumlet::Still(const int& value) const {
@@ -78,12 +92,20 @@ bool TDrumlet::Still(const int& value) const {
 
 void TDrumlet::Draw(const double& angle) {
     FRepainted = false;
-    if (FTexture != 0) {
-        FGL.DeleteTexture(FTexture);
+    // The texture made from the face is drawn again as long as the face stays as it was: a new
+    // texture costs the driver an allocation, clearing and converting a megabyte every frame.
+    if (FTexture != 0 && !FTextureStale) {
+        FGL.BindTexture(GL_TEXTURE_2D, FTexture);
+    } else {
+        if (FTexture != 0) {
+            FGL.DeleteTexture(FTexture);
+        }
+        FTexture = FGL.GenTexture();
+        FGL.BindTexture(GL_TEXTURE_2D, FTexture);
+        FGL.TexImage2D(GL_TEXTURE_2D, 0, 3, FSize, FSize, 0, GL_RGB, GL_UNSIGNED_BYTE,
+                       FPixels.get());
+        FTextureStale = false;
     }
-    FTexture = FGL.GenTexture();
-    FGL.BindTexture(GL_TEXTURE_2D, FTexture);
-    FGL.TexImage2D(GL_TEXTURE_2D, 0, 3, FSize, FSize, 0, GL_RGB, GL_UNSIGNED_BYTE, FPixels.get());
     FGL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     FGL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     FGL.TexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, static_cast<float>(GL_MODULATE));
@@ -150,4 +172,5 @@ void TDrumlet::PaintFace() {
     FRaster.CopyBottomUp(FPixels.get());
     FRaster.End();
     FRepainted = true;
+    FTextureStale = true;
 }

@@ -22,9 +22,16 @@ class TDrumlet {
     void SetCaption(const std::string& caption);
     // One frame: starts or continues a turn when the value changes, then draws the quad.
     void ShowValue(const int& value);
+    // The same frame for a drum that lies outside the part of the screen being redrawn: the
+    // turn goes on exactly as with ShowValue, nothing is drawn.
+    void PassValue(const int& value);
     // True when ShowValue(value) would draw exactly what the last draw drew: no turn going on
     // or starting, and the face not painted since that draw.
     bool Still(const int& value) const;
+    // The angle, in radians, at which ShowValue(value) would draw the quad now.
+    double NextAngle(const int& value) const;
+    // The angle of the drum's last frame, drawn or passed; 0 before the first.
+    double LastAngle() const { return FLastAngle; }
 
     // The colour with its red and blue bytes exchanged and its top byte cleared. Not needed
     // with a raster that stores red first, which is the one we paint on.
@@ -49,6 +56,8 @@ class TDrumlet {
     const TFont* Font() const { return FFont; }
 
   private:
+    // One frame of the turn; draws the quad when draw is set.
+    void Step(const int& value, bool draw);
     void Draw(const double& angle);
     void PaintFace();
 
@@ -67,6 +76,9 @@ class TDrumlet {
     std::unique_ptr<std::uint8_t[]> FPixels;
     std::uint32_t FTexture;
     bool FRepainted;
+    // The face was painted since the texture was made from it.
+    bool FTextureStale = true;
+    double FLastAngle = 0.0;
 
     IGL& FGL;
     IFaceRaster& FRaster;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "FrameBox.h"
 #include "Types.h"
 
 struct TTimeOfDay {
@@ -32,6 +33,7 @@ class IGL {
     virtual void Clear(std::uint32_t mask) = 0;
     virtual void ClearColor(float r, float g, float b, float a) = 0;
     virtual void Viewport(int x, int y, int w, int h) = 0;
+    virtual void Scissor(int x, int y, int w, int h) = 0;
     virtual void MatrixMode(std::uint32_t mode) = 0;
     virtual void LoadIdentity() = 0;
     virtual void Frustum(double l, double r, double b, double t, double n, double f) = 0;
@@ -109,6 +111,13 @@ class TPanel {
     // yet, the window system reported the content lost (the window mapped again, uncovered), or
     // the last swap could not show its frame. A swap that shows its frame clears it.
     virtual bool ContentLost() const = 0;
+    // True when the panel can show a box of the back buffer alone (ShowBox): the rest of the
+    // screen keeps what it shows. A panel that cannot shows every frame with SwapBuffers.
+    virtual bool CanShowBox() const { return false; }
+    // Shows the box of the back buffer on the screen, in the viewport's pixels (x from the left,
+    // y from the bottom), and leaves the back buffer as it is. The content counts as lost, as
+    // after SwapBuffers, when the box could not be shown.
+    virtual void ShowBox(const TBox& /*box*/) {}
     // Unbinds the context and deletes it, and with it every texture made in it.
     virtual void DeleteContext() = 0;
 };

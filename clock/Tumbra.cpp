@@ -2,6 +2,8 @@
 
 #include <GL/gl.h>
 
+#include "FrameBox.h"
+
 namespace {
 
 constexpr double kDrumSpacing = 2.25;
@@ -65,6 +67,7 @@ void TTumbra::DestroyDrums() {
 }
 
 void TTumbra::SetBackColor(const TColor& color) {
+    FSettingsChanged = true;
     FBackColor = color;
     for (auto& drum : FDrums) {
         drum->SetBackColor(FBackColor);
@@ -72,6 +75,7 @@ void TTumbra::SetBackColor(const TColor& color) {
 }
 
 void TTumbra::SetFrameColor(const TColor& color) {
+    FSettingsChanged = true;
     FFrameColor = color;
     for (auto& drum : FDrums) {
         drum->SetFrameColor(FFrameColor);
@@ -79,6 +83,7 @@ void TTumbra::SetFrameColor(const TColor& color) {
 }
 
 void TTumbra::SetFont(TFont* font) {
+    FSettingsChanged = true;
     if (font != FFont.get()) {
         FFont->Assign(*font);
     }
@@ -107,6 +112,7 @@ void TTumbra::SetShowSeconds(const bool& on) {
         }
     }
     DestroyDrums();
+    FSettingsChanged = true;
     FShowSeconds = on;
     BuildDrums();
     SetBackColor(FBackColor);
@@ -143,14 +149,17 @@ void TTumbra::Render() {
     const int h = now.Hour;
     const std::string caption = F24Hour ? "" : (h >= 12 ? "PM" : "AM");
     const int values[3] = {F24Hour ? h : (h % 12 == 0 ? 12 : h % 12), now.Minute, now.Second};
-    // A drum that keeps its caption and value and does not turn would only draw its last
-    // picture again.
-    if (!FrameDue(caption, values)) {
+    const TFramePlan plan = PlanFrame(caption, values);
+    if (plan.Kind == TFramePlan::None) {
         return;
     }
+    const bool whole = plan.Kind == TFramePlan::Whole;
 
     FHost->MakeCurrent();
-
+    if (!whole) {
+        gl.Scissor(plan.Area.X, plan.Area.Y, plan.Area.Width, plan.Area.Height);
+        gl.Enable(GL_SCISSOR_TEST);
+    }
     gl.Clear(GL_COLOR_BUFFER_BIT);
     gl.Clear(GL_DEPTH_BUFFER_BIT);
     SetupCamera();
@@ -158,25 +167,67 @@ void TTumbra::Render() {
     // The caption goes first, so that a face repainted for it already shows the new form.
     FDrums[0]->SetCaption(caption);
     for (int i = 0; i < DrumCount(); ++i) {
-        FDrums[i]->ShowValue(values[i]);
-    }
-    FHost->SwapBuffers();
-    FProjectionChanged = false;
-}
-
-bool TTumbra::FrameDue(const std::string& caption, const int (&values)[3]) const {
-    if (FPlatform.DrawEveryTick || FProjectionChanged || FHost->ContentLost()) {
-        return true;
-    }
-    if (caption != FDrums[0]->Caption()) {
-        return true;
-    }
-    for (int i = 0; i < DrumCount(); ++i) {
-        if (!FDrums[i]->Still(values[i])) {
-            return true;
+        if (whole || plan.Draw[i]) {
+            FDrums[i]->ShowValue(values[i]);
+        } else {
+            FDrums[i]->PassValue(values[i]);
         }
     }
-    return false;
+    if (whole) {
+        FHost->SwapBuffers();
+        FProjectionChanged = false;
+        FSettingsChanged = false;
+    } else {
+        gl.Disable(GL_SCISSOR_TEST);
+        FHost->ShowBox(plan.Area);
+    }
+}
+
+TTumbra::TFramePlan TTumbra::PlanFrame(const std::string& caption, const int (&values)[3]) const {
+    TFramePlan plan;
+    bool changed = false;
+    bool changing[3] = {false, false, false};
+    for (int i = 0; i < DrumCount(); ++i) {
+        changing[i] = !FDrums[i]->Still(values[i]);
+        changed = changed || changing[i];
+    }
+    // The screen may not show the last frame, or more than the drums' turns and faces changed.
+    if (FPlatform.DrawEveryTick || FProjectionChanged || FSettingsChanged || FHost->ContentLost() ||
+        caption != FDrums[0]->Caption()) {
+        plan.Kind = TFramePlan::Whole;
+        return plan;
+    }
+    if (!changed) {
+        return plan;
+    }
+    const int w = FViewWidth, h = FViewHeight;
+    if (!FHost->CanShowBox() || FHost->ClientWidth() != w || FHost->ClientHeight() != h) {
+        plan.Kind = TFramePlan::Whole;
+        return plan;
+    }
+    // What changes on the screen: where each changing drum was in the last frame and where it
+    // is in this one.
+    for (int i = 0; i < DrumCount(); ++i) {
+        if (changing[i]) {
+            const double position = FDrums[i]->Position();
+            plan.Area = plan.Area.Union(DrumBox(w, h, position, FDrums[i]->LastAngle()))
+                            .Union(DrumBox(w, h, position, FDrums[i]->NextAngle(values[i])));
+        }
+    }
+    // Most of the screen: one whole frame costs less than a box nearly as large. (A box with
+    // nothing in it only comes with drums out of view, which no window shape gives.)
+    if (plan.Area.Empty() || 2 * plan.Area.Area() > static_cast<long long>(w) * h) {
+        plan.Kind = TFramePlan::Whole;
+        return plan;
+    }
+    plan.Kind = TFramePlan::Box;
+    // Every drum that reaches into the box is drawn again there, so that the box holds exactly
+    // what the whole frame would.
+    for (int i = 0; i < DrumCount(); ++i) {
+        plan.Draw[i] = DrumBox(w, h, FDrums[i]->Position(), FDrums[i]->NextAngle(values[i]))
+                           .Intersects(plan.Area);
+    }
+    return plan;
 }
 
 bool TTumbra::InitGL() {
@@ -237,7 +288,9 @@ void TTumbra::Resize() {
     gl.Viewport(0, 0, w, h);
     gl.MatrixMode(GL_PROJECTION);
     gl.LoadIdentity();
-    gl.Frustum(f.Left, f.Right, f.Bottom, f.Top, 1.0, 1000.0);
+    gl.Frustum(f.Left, f.Right, f.Bottom, f.Top, Camera::kNear, Camera::kFar);
+    FViewWidth = w;
+    FViewHeight = h;
     FProjectionChanged = true;
 }
 
@@ -245,7 +298,7 @@ void TTumbra::SetupCamera() {
     IGL& gl = *FPlatform.GL;
     gl.MatrixMode(GL_MODELVIEW);
     gl.LoadIdentity();
-    gl.LookAt(10.5, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 1.0);
+    gl.LookAt(Camera::kEyeDistance, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 1.0);
     gl.Enable(GL_DEPTH_TEST);
     gl.Enable(GL_NORMALIZE);
 }

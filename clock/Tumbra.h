@@ -34,9 +34,11 @@ class TTumbra {
     void SetShowSeconds(const bool& on);
 
     // One tick. The first tick of the process sets up the surface and only clears it. A later
-    // tick draws a whole frame when a drum turns or starts a turn, a face was painted since the
-    // last frame, the projection was set, or the panel's content was lost; otherwise it makes no
-    // GL call at all.
+    // tick draws when a drum turns or starts a turn, a face was painted since the last frame,
+    // the projection was set, or the panel's content was lost; otherwise it makes no GL call at
+    // all. When only some drums change (a turn, the face painted at its end) and the panel can
+    // show a box alone, the tick redraws and shows only the box those drums cover between the
+    // last frame and this one; everything else draws and swaps the whole frame.
     void Render();
     // Viewport and projection from the host's client size; the next tick draws.
     void Resize();
@@ -63,8 +65,14 @@ class TTumbra {
     bool InitGL();
     bool SetupPixelFormat();
     void SetupCamera();
-    // Whether a tick showing these hour caption and drum values must draw.
-    bool FrameDue(const std::string& caption, const int (&values)[3]) const;
+    // What a tick showing these hour caption and drum values draws: nothing, the drums that
+    // reach into a box of the screen, or the whole frame.
+    struct TFramePlan {
+        enum { None, Box, Whole } Kind = None;
+        TBox Area;
+        bool Draw[3] = {false, false, false};
+    };
+    TFramePlan PlanFrame(const std::string& caption, const int (&values)[3]) const;
 
     bool FGLReady;
     bool FShowSeconds = false;
@@ -81,4 +89,8 @@ class TTumbra {
     bool FRendering = false;
     // The projection was set since the last frame drawn.
     bool FProjectionChanged = false;
+    // A colour, the font or the drums changed since the last whole frame.
+    bool FSettingsChanged = true;
+    // The viewport the projection was set for.
+    int FViewWidth = 0, FViewHeight = 0;
 };

@@ -4,6 +4,7 @@
 #include <QExposeEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QResizeEvent>
 
@@ -40,6 +41,15 @@ int TGLWindowPanel::ClientHeight() const {
 }
 
 QSize TGLWindowPanel::DeviceSize() const {
+    // The size the X server last reported: a turning frame asks for it more than once, and a
+    // round trip each time would cost more than the frame's own X traffic.
+    if (FReportedSize.isValid()) {
+        return FReportedSize;
+    }
+    return QueryDeviceSize();
+}
+
+QSize TGLWindowPanel::QueryDeviceSize() const {
     // At a fractional scale the logical size times the ratio can be a pixel off.
     QSize size;
     if (handle() != nullptr && X11::WindowSize(static_cast<X11::TWindowId>(winId()), size)) {
@@ -84,12 +94,32 @@ bool TGLWindowPanel::DescribePixelFormat(TPixelFormat& format) {
 void TGLWindowPanel::CreateContext() {
     if (FContext) {
         FContext->makeCurrent(this);
+        FBoundSize = QSize(ClientWidth(), ClientHeight());
+        if (!FBoxCopyLeftOut) {
+            FBoxCopy.Find(*FContext);
+        }
     }
 }
 
 void TGLWindowPanel::MakeCurrent() {
-    // Only another context made current meanwhile needs the call.
-    if (FContext && QOpenGLContext::currentContext() != FContext.get()) {
+    if (!FContext) {
+        return;
+    }
+    const QSize size(ClientWidth(), ClientHeight());
+    if (size != FBoundSize) {
+        // Mesa's software driver reads the window's size again only after a swap or when the
+        // context comes back from another surface: after a box shown alone, a resized window
+        // would be drawn at its old size.
+        if (!FOffscreen) {
+            FOffscreen = std::make_unique<QOffscreenSurface>(screen());
+            FOffscreen->setFormat(FContext->format());
+            FOffscreen->create();
+        }
+        FContext->makeCurrent(FOffscreen.get());
+        FContext->makeCurrent(this);
+        FBoundSize = size;
+    } else if (QOpenGLContext::currentContext() != FContext.get()) {
+        // Another context made current meanwhile.
         FContext->makeCurrent(this);
     }
 }
@@ -104,7 +134,18 @@ void TGLWindowPanel::SwapBuffers() {
     }
 }
 
+void TGLWindowPanel::ShowBox(const TBox& box) {
+    if (FContext && FBoxCopy.Available() && isExposed()) {
+        // The window's id is the drawable the toolkit made the context current on.
+        FBoxCopy.Copy(static_cast<std::uint32_t>(winId()), box.X, box.Y, box.Width, box.Height);
+        FContentLost = false;
+    } else {
+        FContentLost = true;
+    }
+}
+
 void TGLWindowPanel::DeleteContext() {
+    FBoxCopy = TBoxCopy();
     if (FContext) {
         FContext->doneCurrent();
         FContext.reset();
@@ -128,7 +169,7 @@ void TGLWindowPanel::mouseMoveEvent(QMouseEvent* event) {
 
 void TGLWindowPanel::resizeEvent(QResizeEvent* event) {
     QWindow::resizeEvent(event);
-    FReportedSize = DeviceSize();
+    FReportedSize = QueryDeviceSize();
     emit Resized();
 }
 

@@ -8,7 +8,9 @@
 #include <memory>
 
 #include "clock/Platform.h"
+#include "x11/BoxCopy.h"
 
+class QOffscreenSurface;
 class QOpenGLContext;
 
 // A native OpenGL window that the clock engine draws on: the context is created at the engine's
@@ -17,7 +19,7 @@ class QOpenGLContext;
 // cursor) is up to the form that owns it, top-level or inside another program's window. It
 // keeps track of whether the screen still shows the last frame swapped: every expose (the
 // window mapped, or uncovered by another window) and every swap it had to skip means it may
-// not.
+// not. Where the driver can copy a box of the back buffer to the window, it shows boxes alone.
 class TGLWindowPanel final : public QWindow, public TPanel {
     Q_OBJECT
 
@@ -33,6 +35,8 @@ class TGLWindowPanel final : public QWindow, public TPanel {
     int ClientWidth() const override;
     int ClientHeight() const override;
     QSize DeviceSize() const;
+    // Asks the X server.
+    QSize QueryDeviceSize() const;
     // Places and sizes the window in device pixels, exactly, whatever the scale: the toolkit's
     // logical geometry cannot name every device pixel at a fractional scale.
     void SetDeviceGeometry(const QRect& rect);
@@ -42,7 +46,13 @@ class TGLWindowPanel final : public QWindow, public TPanel {
     void MakeCurrent() override;
     void SwapBuffers() override;
     bool ContentLost() const override { return FContentLost; }
+    bool CanShowBox() const override { return FBoxCopy.Available(); }
+    void ShowBox(const TBox& box) override;
     void DeleteContext() override;
+
+    // For tests: the panel acts as on a driver without the box copy and shows every frame
+    // whole. Takes effect when the context is made.
+    void LeaveBoxCopyOut() { FBoxCopyLeftOut = true; }
 
     QOpenGLContext* Context() const { return FContext.get(); }
 
@@ -73,4 +83,10 @@ class TGLWindowPanel final : public QWindow, public TPanel {
     // The device size last reported through Resized: a change of a device pixel may leave the
     // logical size, and with it the toolkit's resize event, as it was.
     QSize FReportedSize;
+    TBoxCopy FBoxCopy;
+    // The window's size when the context was last bound to it, and a surface to bind it to
+    // meanwhile.
+    QSize FBoundSize;
+    std::unique_ptr<QOffscreenSurface> FOffscreen;
+    bool FBoxCopyLeftOut = false;
 };

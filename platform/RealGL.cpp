@@ -12,6 +12,9 @@ void TRealGL::ClearColor(float r, float g, float b, float a) {
 void TRealGL::Viewport(int x, int y, int w, int h) {
     glViewport(x, y, w, h);
 }
+void TRealGL::Scissor(int x, int y, int w, int h) {
+    glScissor(x, y, w, h);
+}
 void TRealGL::MatrixMode(std::uint32_t mode) {
     glMatrixMode(mode);
 }

@@ -8,6 +8,7 @@ class TRealGL final : public IGL {
     void Clear(std::uint32_t mask) override;
     void ClearColor(float r, float g, float b, float a) override;
     void Viewport(int x, int y, int w, int h) override;
+    void Scissor(int x, int y, int w, int h) override;
     void MatrixMode(std::uint32_t mode) override;
     void LoadIdentity() override;
     void Frustum(double l, double r, double b, double t, double n, double f) override;

@@ -43,6 +43,9 @@ void TRecordingGL::ClearColor(float r, float g, float b, float a) {
 void TRecordingGL::Viewport(int x, int y, int w, int h) {
     Record(Format("Viewport %d %d %d %d", x, y, w, h));
 }
+void TRecordingGL::Scissor(int x, int y, int w, int h) {
+    Record(Format("Scissor %d %d %d %d", x, y, w, h));
+}
 void TRecordingGL::MatrixMode(std::uint32_t mode) {
     Record(Format("MatrixMode %#x", mode));
 }
@@ -73,6 +76,11 @@ void TRecordingGL::DeleteTexture(std::uint32_t name) {
     Record(Format("DeleteTexture %u", name));
 }
 void TRecordingGL::BindTexture(std::uint32_t target, std::uint32_t name) {
+    FBound = name;
+    // A texture keeps the face it was made from.
+    const auto it = FTextureFaces.find(name);
+    FLastPixels = it != FTextureFaces.end() ? it->second.first : nullptr;
+    FLastFace = it != FTextureFaces.end() ? it->second.second : 0;
     Record(Format("BindTexture %#x %u", target, name));
 }
 void TRecordingGL::TexImage2D(std::uint32_t target, int level, int internalFormat, int width,
@@ -83,6 +91,7 @@ void TRecordingGL::TexImage2D(std::uint32_t target, int level, int internalForma
     if (pixels != nullptr) {
         std::memcpy(&FLastFace, pixels, sizeof FLastFace);
     }
+    FTextureFaces[FBound] = {FLastPixels, FLastFace};
     Record(Format("TexImage2D %#x %d %d %d %d %d %#x %#x", target, level, internalFormat, width,
                   height, border, format, type));
 }
@@ -113,7 +122,7 @@ void TRecordingGL::Begin(std::uint32_t mode) {
     quad.TranslateY = FTranslateY;
     quad.Pixels = FLastPixels;
     quad.Face = FLastFace;
-    quad.Texture = LiveTextures.empty() ? 0 : LiveTextures.back();
+    quad.Texture = FBound;
     Quads.push_back(quad);
 }
 void TRecordingGL::End() {
@@ -213,6 +222,11 @@ void TFakePanel::MakeCurrent() {
 }
 void TFakePanel::SwapBuffers() {
     Record("SwapBuffers");
+    Lost = !ShowsSwaps;
+}
+void TFakePanel::ShowBox(const TBox& box) {
+    Record("ShowBox " + std::to_string(box.X) + " " + std::to_string(box.Y) + " " +
+           std::to_string(box.Width) + " " + std::to_string(box.Height));
     Lost = !ShowsSwaps;
 }
 void TFakePanel::DeleteContext() {

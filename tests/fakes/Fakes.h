@@ -31,8 +31,8 @@ class TRecordingGL final : public IGL {
     struct TQuad {
         double TranslateY = 0;
         std::vector<TVertex> Vertices;
-        const void* Pixels = nullptr;  // the face uploaded for this quad
-        std::uint32_t Texture = 0;
+        const void* Pixels = nullptr;  // the face uploaded into the texture drawn on this quad
+        std::uint32_t Texture = 0;     // the texture bound for this quad
         // The first four bytes of the face at its upload: TRecordingRaster's paint number.
         std::uint32_t Face = 0;
     };
@@ -53,6 +53,7 @@ class TRecordingGL final : public IGL {
     void Clear(std::uint32_t mask) override;
     void ClearColor(float r, float g, float b, float a) override;
     void Viewport(int x, int y, int w, int h) override;
+    void Scissor(int x, int y, int w, int h) override;
     void MatrixMode(std::uint32_t mode) override;
     void LoadIdentity() override;
     void Frustum(double l, double r, double b, double t, double n, double f) override;
@@ -86,6 +87,8 @@ class TRecordingGL final : public IGL {
     double FTex[2] = {0, 0};
     const void* FLastPixels = nullptr;
     std::uint32_t FLastFace = 0;
+    std::uint32_t FBound = 0;
+    std::map<std::uint32_t, std::pair<const void*, std::uint32_t>> FTextureFaces;
     bool FInQuad = false;
 };
 
@@ -121,13 +124,14 @@ class TRecordingRaster final : public IFaceRaster {
 
 // A panel whose set-up steps succeed or fail as the test says. Its content counts as lost until
 // a swap shows a frame; a test sets Lost for an expose, and ShowsSwaps false for a window whose
-// swaps cannot show.
+// swaps cannot show. It shows boxes alone only when ShowsBoxes is set.
 class TFakePanel final : public TPanel {
   public:
     int Width = 800, Height = 600;
     bool FormatOk = true, DescribeOk = true;
     bool Lost = true;
     bool ShowsSwaps = true;
+    bool ShowsBoxes = false;
     TPixelFormat Format{8, 8, 8, 24, true};
     std::vector<std::string> Calls;
     TCallLog* Log = nullptr;
@@ -140,6 +144,8 @@ class TFakePanel final : public TPanel {
     void MakeCurrent() override;
     void SwapBuffers() override;
     bool ContentLost() const override { return Lost; }
+    bool CanShowBox() const override { return ShowsBoxes; }
+    void ShowBox(const TBox& box) override;
     void DeleteContext() override;
 
   private:

@@ -267,7 +267,7 @@ TEST_F(DrumTest, PaintLaysOutTheFaceWithTheColoursAsGiven) {
     EXPECT_EQ(Raster.Paints.back().Back, 0x00445566u);
 }
 
-TEST_F(DrumTest, DrawUploadsAFreshTextureAndOneQuadEveryFrame) {
+TEST_F(DrumTest, DrawUploadsTheFaceOnlyAfterItWasPaintedAndOneQuadEveryFrame) {
     auto drum = MakeDrum(-2.25, false);
     GL.Reset();
     drum->ShowValue(0);
@@ -298,15 +298,32 @@ TEST_F(DrumTest, DrawUploadsAFreshTextureAndOneQuadEveryFrame) {
     ASSERT_EQ(GL.Quads.size(), 1u);
     EXPECT_EQ(GL.Quads[0].Pixels, drum->Pixels());
 
-    // Every later frame deletes the last texture first, still or turning.
-    for (std::uint32_t name = 2; name <= 4; ++name) {
+    // Later frames draw the same texture as long as the face is not painted again, still or
+    // turning; the frame after a paint deletes it and uploads the new face.
+    const auto upload = expected({});
+    std::vector<std::string> reuse = {"BindTexture 0xde1 1"};
+    reuse.insert(reuse.end(), upload.begin() + 1, upload.end());
+    for (const int value : {0, 0, 5}) {
         GL.Reset();
-        drum->ShowValue(name == 4 ? 5 : 0);
-        EXPECT_EQ(GL.Calls, expected({"DeleteTexture " + std::to_string(name - 1),
-                                      "GenTexture " + std::to_string(name),
-                                      "BindTexture 0xde1 " + std::to_string(name)}));
+        drum->ShowValue(value);
+        EXPECT_EQ(GL.Calls, reuse);
     }
-    EXPECT_EQ(GL.LiveTextures, std::vector<std::uint32_t>{4});
+    drum->SetCaption("AM");
+    GL.Reset();
+    drum->ShowValue(5);
+    EXPECT_EQ(GL.Calls, expected({"DeleteTexture 1", "GenTexture 2", "BindTexture 0xde1 2"}));
+    for (int frame = 2; frame < Turn::kFrames; ++frame) {
+        drum->ShowValue(5);
+    }
+    // The turn's end painted the face with 5: uploaded once, then drawn as it is.
+    GL.Reset();
+    drum->ShowValue(5);
+    drum->ShowValue(5);
+    EXPECT_EQ(GL.Count("TexImage2D"), 1);
+    EXPECT_EQ(GL.Count("BindTexture"), 2);
+    ASSERT_EQ(GL.Quads.size(), 2u);
+    EXPECT_EQ(FaceOf(GL.Quads[1]).Digits, "5");
+    EXPECT_EQ(GL.LiveTextures, std::vector<std::uint32_t>{3});
 
     // The destructor makes no GL call: the context takes the last texture with it.
     GL.Reset();

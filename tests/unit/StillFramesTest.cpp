@@ -21,8 +21,9 @@ int CountPrefix(const std::vector<std::string>& log, const std::string& prefix) 
     return n;
 }
 
-// A whole frame: the context made current, both clears, the camera, every drum's texture made
-// anew and uploaded and its quad, the swap last.
+// A whole frame: the context made current, both clears, the camera, every drum's texture bound
+// (made anew and uploaded only for a face painted since its last upload) and its quad, the swap
+// last.
 void ExpectWholeFrame(const std::vector<std::string>& log, int drums) {
     const std::vector<std::string> kHead = {
         "Panel MakeCurrent",    "GL Clear 0x4000", "GL Clear 0x100",
@@ -31,8 +32,9 @@ void ExpectWholeFrame(const std::vector<std::string>& log, int drums) {
     };
     ASSERT_GT(log.size(), kHead.size());
     EXPECT_EQ(std::vector<std::string>(log.begin(), log.begin() + kHead.size()), kHead);
-    EXPECT_EQ(CountPrefix(log, "GL GenTexture"), drums);
-    EXPECT_EQ(CountPrefix(log, "GL TexImage2D"), drums);
+    EXPECT_EQ(CountPrefix(log, "GL BindTexture"), drums);
+    EXPECT_EQ(CountPrefix(log, "GL GenTexture"), CountPrefix(log, "GL TexImage2D"));
+    EXPECT_LE(CountPrefix(log, "GL TexImage2D"), drums);
     EXPECT_EQ(CountPrefix(log, "GL Begin 0x7"), drums);
     EXPECT_EQ(CountPrefix(log, "Panel "), 2);
     EXPECT_EQ(log.back(), "Panel SwapBuffers");

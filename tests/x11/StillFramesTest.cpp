@@ -1,10 +1,14 @@
-// Still ticks left out change nothing on the screen. Two engines with real GL run side by side
-// through the same simulated clock time and the same changes, one drawing only the frames that
-// change, the other drawing every tick; after every tick both windows' parts of the screen are
-// read back from the X server and must be the same, pixel for pixel. The span holds an hour and
-// a minute change, seconds on and off, both hour forms, a colour and a font change, a resize, a
-// window mapped over the clocks and taken away again, and the clocks' windows unmapped and
-// mapped again.
+// Still ticks left out and frames redrawn only in the box that changes change nothing on the
+// screen. Two engines with real GL run side by side through the same simulated clock time and
+// the same changes, one drawing only the frames that change (a box of the screen where only
+// some drums turn, when the panel can show a box alone), the other drawing every tick whole;
+// after every tick both windows' parts of the screen are read back from the X server and must
+// be the same, pixel for pixel. The first clock's back buffer is overwritten after every frame it
+// shows, since nothing may be taken from it that the frame did not draw. The span holds seconds
+// turns, an hour and a minute change with seconds shown and a minute change without, seconds on
+// and off, both hour forms, a colour and a font change, a resize, a window mapped over the clocks
+// and taken away again, and the clocks' windows unmapped and mapped again. It runs with the box
+// copy and with the driver's box copy left out (whole frames only).
 
 #include <QtGui/qguiapplication_platform.h>
 #include <QTest>
@@ -32,15 +36,38 @@
 
 namespace {
 
-// The window panel, counting the frames handed to it.
+// The window panel, counting the frames handed to it, and showing boxes alone when the window
+// can. After each frame it fills the back buffer with a loud colour and the depth buffer with
+// the nearest depth, as a driver may leave them after a swap.
 class TCountingPanel final : public TWatchedPanel {
   public:
     using TWatchedPanel::TWatchedPanel;
     int Swaps = 0;
+    int Boxes = 0;
+    bool Spoil = false;
 
+    bool CanShowBox() const override { return FPanel.CanShowBox(); }
     void SwapBuffers() override {
         ++Swaps;
         FPanel.SwapBuffers();
+        SpoilBackBuffer();
+    }
+    void ShowBox(const TBox& box) override {
+        ++Boxes;
+        FPanel.ShowBox(box);
+        SpoilBackBuffer();
+    }
+
+  private:
+    void SpoilBackBuffer() {
+        if (!Spoil) {
+            return;
+        }
+        glClearColor(1.0f, 0.0f, 1.0f, 1.0f);
+        glClearDepth(0.0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClearDepth(1.0);
     }
 };
 
@@ -54,10 +81,14 @@ struct TClock {
     std::unique_ptr<TTumbra> Engine;
     int Left = 0, Top = 0;
 
-    TClock(int left, int top, bool everyTick) : Left(left), Top(top) {
+    TClock(int left, int top, bool everyTick, bool boxCopy = true) : Left(left), Top(top) {
         Fakes.Platform.GL = &GL;
         Fakes.Platform.Raster = &Raster;
         Fakes.Platform.DrawEveryTick = everyTick;
+        Panel.Spoil = !everyTick;
+        if (!boxCopy) {
+            Window.LeaveBoxCopyOut();
+        }
         Window.setFlags(Qt::Window | Qt::FramelessWindowHint);
         Window.setGeometry(left, top, 320, 200);
         Window.show();
@@ -69,7 +100,8 @@ struct TClock {
 constexpr int kAreaWidth = 360, kAreaHeight = 300;
 constexpr int kLeftA = 20, kLeftB = 700, kTop = 30;
 
-class StillFrames : public ::testing::Test {
+// The parameter: whether the first clock's window may copy a box of its back buffer.
+class StillFrames : public ::testing::TestWithParam<bool> {
   protected:
     xcb_connection_t* C = nullptr;
     xcb_window_t Root = 0;
@@ -129,8 +161,9 @@ int Differences(const std::vector<std::uint8_t>& a, const std::vector<std::uint8
     return count;
 }
 
-TEST_F(StillFrames, TheScreenAfterEveryTickIsTheSameAsWhenEveryTickDraws) {
-    TClock rule(kLeftA, kTop, false);
+TEST_P(StillFrames, TheScreenAfterEveryTickIsTheSameAsWhenEveryTickDraws) {
+    const bool boxCopy = GetParam();
+    TClock rule(kLeftA, kTop, false, boxCopy);
     TClock every(kLeftB, kTop, true);
     TClock* const clocks[] = {&rule, &every};
     for (TClock* clock : clocks) {
@@ -144,53 +177,32 @@ TEST_F(StillFrames, TheScreenAfterEveryTickIsTheSameAsWhenEveryTickDraws) {
         }
         QCoreApplication::processEvents();
     };
+    const auto all = [&](const std::function<void(TTumbra&)>& change) {
+        return [&, change] {
+            for (TClock* c : clocks)
+                change(*c->Engine);
+        };
+    };
 
     TFont serif;
     serif.Name = "DejaVu Serif";
     serif.Style = fsBold;
     serif.Color = 0x0000FFFF;
     std::vector<xcb_window_t> covers;
-    // Clock time in milliseconds: 40 a tick, with a jump to just before the next minute.
+    // Clock time in milliseconds: 40 a tick from 12:59:57, with two jumps to just before the
+    // next minute. A new second comes every 25 ticks; the comments name the turns going on.
     int ms = (12 * 3600 + 59 * 60 + 57) * 1000;
     const std::map<int, std::pair<const char*, std::function<void()>>> kChanges = {
-        {100, {"to 13:00:59", [&] { ms = (13 * 3600 + 59) * 1000; }}},
-        {150,
-         {"seconds on",
-          [&] {
-              for (TClock* c : clocks)
-                  c->Engine->SetShowSeconds(true);
-          }}},
-        {200,
-         {"24-hour",
-          [&] {
-              for (TClock* c : clocks)
-                  c->Engine->Set24Hour(true);
-          }}},
-        {215,
-         {"background colour",
-          [&] {
-              for (TClock* c : clocks)
-                  c->Engine->SetBackColor(0x00402010);
-          }}},
-        {225,
-         {"frame colour",
-          [&] {
-              for (TClock* c : clocks)
-                  c->Engine->SetFrameColor(0x000000C0);
-          }}},
-        {235,
-         {"font",
-          [&] {
-              for (TClock* c : clocks)
-                  c->Engine->SetFont(&serif);
-          }}},
-        {250,
-         {"seconds off",
-          [&] {
-              for (TClock* c : clocks)
-                  c->Engine->SetShowSeconds(false);
-          }}},
-        {265,
+        {15, {"seconds on", all([](TTumbra& e) { e.SetShowSeconds(true); })}},
+        // 12:59:58 and :59 turn the seconds drum; 13:00:00 (tick 75) all three drums.
+        {110, {"to 13:00:59.5", [&] { ms = (13 * 3600 + 59) * 1000 + 500; }}},
+        // 13:01:00 (tick 123): the minutes and seconds drums.
+        {140, {"24-hour", all([](TTumbra& e) { e.Set24Hour(true); })}},
+        {152,
+         {"background colour during a turn", all([](TTumbra& e) { e.SetBackColor(0x00402010); })}},
+        {176, {"frame colour during a turn", all([](TTumbra& e) { e.SetFrameColor(0x000000C0); })}},
+        {190, {"font", all([&](TTumbra& e) { e.SetFont(&serif); })}},
+        {205,
          {"resize",
           [&] {
               for (TClock* c : clocks)
@@ -199,42 +211,40 @@ TEST_F(StillFrames, TheScreenAfterEveryTickIsTheSameAsWhenEveryTickDraws) {
               for (TClock* c : clocks)
                   c->Engine->Resize();
           }}},
-        {280,
-         {"a window over the clocks",
+        {226,
+         {"a window over the clocks during a turn",
           [&] {
               for (TClock* c : clocks)
                   covers.push_back(Cover(c->Left, c->Top));
               RoundTrip();
           }}},
-        {290,
-         {"the window taken away",
+        {232,
+         {"the window taken away during the turn",
           [&] {
               for (xcb_window_t w : covers)
                   xcb_destroy_window(C, w);
               settle([](TGLWindowPanel& w) { return w.ContentLost(); });
           }}},
-        {305,
-         {"the clocks unmapped",
+        {250,
+         {"the clocks unmapped during a turn",
           [&] {
               for (TClock* c : clocks)
                   c->Window.hide();
               settle([](TGLWindowPanel& w) { return !w.isExposed(); });
           }}},
-        {312,
-         {"the clocks mapped again",
+        {256,
+         {"the clocks mapped again during the turn",
           [&] {
               for (TClock* c : clocks)
                   c->Window.show();
               settle([](TGLWindowPanel& w) { return w.isExposed() && w.ContentLost(); });
           }}},
-        {330,
-         {"12-hour",
-          [&] {
-              for (TClock* c : clocks)
-                  c->Engine->Set24Hour(false);
-          }}},
+        {275, {"seconds off", all([](TTumbra& e) { e.SetShowSeconds(false); })}},
+        {290, {"to 13:02:59.6", [&] { ms = (13 * 3600 + 2 * 60 + 59) * 1000 + 600; }}},
+        // 13:03:00 (tick 300): the minutes drum alone.
+        {320, {"12-hour", all([](TTumbra& e) { e.Set24Hour(false); })}},
     };
-    const int kTicks = 345;
+    const int kTicks = 335;
     const char* last = "start at 12:59:57";
     int compared = 0;
     for (int tick = 0; tick < kTicks; ++tick, ms += 40) {
@@ -256,12 +266,28 @@ TEST_F(StillFrames, TheScreenAfterEveryTickIsTheSameAsWhenEveryTickDraws) {
     }
     EXPECT_EQ(compared, kTicks);
     EXPECT_EQ(every.Panel.Swaps, kTicks);
+    EXPECT_EQ(every.Panel.Boxes, 0);
     // Turns, repaints, the resize, the uncovering and the new map draw; nothing else does.
-    EXPECT_LT(rule.Panel.Swaps, kTicks / 2);
-    EXPECT_GT(rule.Panel.Swaps, 60);
-    std::printf("%d ticks: %d frames drawn with still ticks left out, %d drawing every tick\n",
-                kTicks, rule.Panel.Swaps, every.Panel.Swaps);
+    const int drawn = rule.Panel.Swaps + rule.Panel.Boxes;
+    EXPECT_LT(drawn, kTicks * 3 / 4);
+    EXPECT_GT(drawn, 150);
+    if (boxCopy) {
+        // Llvmpipe under X11 copies boxes: most turn frames are boxes.
+        EXPECT_TRUE(rule.Window.CanShowBox());
+        EXPECT_GT(rule.Panel.Boxes, 100);
+        EXPECT_LT(rule.Panel.Swaps, 60);
+    } else {
+        EXPECT_FALSE(rule.Window.CanShowBox());
+        EXPECT_EQ(rule.Panel.Boxes, 0);
+    }
+    std::printf("%d ticks: %d whole frames and %d boxes drawn by the rule, %d drawing every tick\n",
+                kTicks, rule.Panel.Swaps, rule.Panel.Boxes, every.Panel.Swaps);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
+
+INSTANTIATE_TEST_SUITE_P(BoxCopy, StillFrames, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                             return param.param ? "Boxes" : "WithoutTheBoxCopy";
+                         });
 
 }  // namespace
