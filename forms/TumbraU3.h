@@ -18,7 +18,23 @@ class QTimer;
 class QWindow;
 
 // The settings dialog: a live preview with the About texts over it, the settings controls,
-// "OK" and "Cancel". Its components keep the names of its form description.
+// "OK" and "Cancel". Its components keep the names of its form description (TumbraU3.ui):
+//
+//   SpeedButton2 ... 8  the language flags above the preview: English, Galician, Spanish,
+//                       French, German, Italian, Portuguese; one of them is always down
+//   Panel1              the preview: GLPanel draws the clock, LinkLabel1 ... 5 stand over it
+//                       (title, author, the two credit lines, contact)
+//   Panel2              the check-box row: CheckBox1 "Format 24 h", CheckBox2 "Show seconds"
+//   Panel3              the colour and font rows:
+//     Label1, Panel6    "Frame color:" and its swatch; SpeedButton9 covers the swatch and
+//                       opens ColorDialog1
+//     Label2, Panel7    "Background color:" and its swatch; SpeedButton10 covers the swatch
+//                       and opens ColorDialog2
+//     Panel4            frames the font button SpeedButton1, which opens FontDialog1
+//     Panel5            the font sample "Tumbra": the digit font at 12 points on the
+//                       background colour
+//   BitBtn1, BitBtn2    "OK" (saves and closes) and "Cancel"
+//   Timer1              the 40 ms tick of the preview and the About texts
 class TForm3 final : public QDialog, public TForm, public Ui::Form3 {
   public:
     explicit TForm3(TApplication& app);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds every configuration and runs every test: the unit and raster
 # tests, and, on a private Xvfb, the window, GL and end-to-end tests; then the same under
-# AddressSanitizer and UndefinedBehaviorSanitizer, and a bounded run of the fuzzer.
+# AddressSanitizer and UndefinedBehaviorSanitizer, and a bounded run of the fuzzer. The program
+# built as Debian builds it (its flags, warnings not errors) runs the tests that need no display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,6 +21,8 @@ cmake --preset asan >/dev/null
 cmake --build --preset asan
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
+cmake --preset distro >/dev/null
+cmake --build --preset distro
 
 # The Debian package, for the package tests (they install it, run it in the screen-saver hosts
 # and remove it again).
@@ -40,3 +43,5 @@ echo "== tests under ASan and UBSan"
 bash scripts/xvfb.sh ctest --preset asan
 echo "== fuzzer"
 ctest --preset fuzz
+echo "== tests of the distribution build"
+ctest --preset distro

@@ -1,8 +1,9 @@
 # shellcheck shell=bash disable=SC2034 # the variables are read by the scripts that source it
 # What the shell tests share: checks and their count, waiting with a time-out, a work folder and
-# clean-up at exit, settings files, the program's windows and processes, the test host window,
-# and the real screen-saver hosts' user. Sourced; the tests that start the program need
-# TUMBRA_SCR, those with a host window TUMBRA_TEST_HOST.
+# clean-up at exit, a faked time of day, settings files, the program's windows, picture and
+# processes, the test host window, and the real screen-saver hosts' user. Sourced; the tests that
+# start the program need TUMBRA_SCR, those with a host window TUMBRA_TEST_HOST, those that read
+# the screen TUMBRA_GRAB.
 set -u
 
 # Generous limits: the program ends in well under a second, but a loaded machine or a sanitizer
@@ -24,12 +25,24 @@ fail() {
 }
 finish() {
     if [ "$failures" -ne 0 ]; then
+        if [ -n "$FAILURE_LOG" ] && [ -s "$FAILURE_LOG" ]; then
+            echo "--- $FAILURE_LOG:" >&2
+            cat "$FAILURE_LOG" >&2
+        fi
         echo "$failures check(s) failed" >&2
         exit 1
     fi
     echo "all checks passed"
     exit 0
 }
+# fail_now WHAT: a failed check after which the test cannot go on: it ends here.
+fail_now() {
+    fail "$@"
+    finish
+}
+# show_on_failure FILE: a failed test ends by showing FILE, the program's output.
+FAILURE_LOG=""
+show_on_failure() { FAILURE_LOG=$1; }
 
 # require_display: the test is skipped (exit code 77) without an X display.
 require_display() {
@@ -58,6 +71,18 @@ wait_until() {
 
 # process_gone PID: the process has ended.
 process_gone() { ! kill -0 "$1" 2>/dev/null; }
+
+# end_process PID: the process, when it still runs, is asked to end (SIGTERM, which a starter
+# passes on to what it started), killed when it has not ended after EXIT_LIMIT seconds, and
+# reaped.
+end_process() {
+    [ -n "$1" ] || return 0
+    if kill -TERM "$1" 2>/dev/null; then
+        wait_until "$EXIT_LIMIT" process_gone "$1" || kill -KILL "$1" 2>/dev/null
+    fi
+    wait "$1" 2>/dev/null
+    return 0
+}
 
 # expect_exit PID CODE WHAT: the process ends within EXIT_LIMIT seconds with exit code CODE.
 expect_exit() {
@@ -113,6 +138,15 @@ first_match() { [ -e "$1" ] && echo "$1"; }
 find_faketime() {
     FAKETIME_LIB=$(first_match /usr/lib/*/faketime/libfaketime.so.1) ||
         { echo "libfaketime is not installed" >&2; exit 1; }
+}
+
+# faketime_env TIME: FAKETIME_ENV is what env needs to run a program with its clock at TIME, in
+# libfaketime's form ("@2026-03-04 10:37:20" starts there, "... x10" runs ten times as fast). The
+# monotonic clock, which the program's timers read, keeps its real pace.
+faketime_env() {
+    [ -n "${FAKETIME_LIB:-}" ] || find_faketime
+    FAKETIME_ENV=(FAKETIME="$1" FAKETIME_DONT_FAKE_MONOTONIC=1
+        LD_PRELOAD="$FAKETIME_LIB${LD_PRELOAD:+:$LD_PRELOAD}")
 }
 
 # --- settings -----------------------------------------------------------------------------------
@@ -177,6 +211,9 @@ geometry_of() {
         /Width:/{w=$2} /Height:/{h=$2} END{printf "%sx%s+%s+%s", w, h, x, y}'
 }
 
+# has_geometry WINDOW GEOMETRY: the window's size and place are GEOMETRY.
+has_geometry() { [ "$(geometry_of "$1")" = "$2" ]; }
+
 # The first child window of a window: "ID WIDTHxHEIGHT+X+Y" (position relative to the parent).
 first_child() {
     xwininfo -id "$1" -children 2>/dev/null |
@@ -201,6 +238,37 @@ full_screen_window() { xdotool search --onlyvisible --name '^Form1$' 2>/dev/null
 dialog_window() { xdotool search --onlyvisible --name '^About Tumbra XE$' 2>/dev/null | head -1; }
 has_dialog() { [ -n "$(dialog_window)" ]; }
 window_of() { xdotool search --onlyvisible --pid "$1" 2>/dev/null | head -1; }
+
+# window_named TITLE: the first visible window whose title is exactly TITLE. A search that meets
+# a window going away finds nothing; a wait tries again.
+window_named() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1; }
+# wait_for_window TITLE [PID]: WINDOW is the visible window titled TITLE; false when none shows
+# within WAIT_LIMIT seconds, or as soon as the process PID has ended.
+wait_for_window() { wait_until "$WAIT_LIMIT" window_or_end "$@" && [ -n "$WINDOW" ]; }
+window_or_end() {
+    WINDOW=$(window_named "$1")
+    [ -n "$WINDOW" ] || { [ -n "${2:-}" ] && process_gone "$2"; }
+}
+
+# The full-screen clock's picture. Its view spans 10.5 units of the drums' plane across the
+# screen's shorter side. scene_point Y Z: the screen point "X,Y" of the point (Y to the right,
+# Z up) of that plane.
+scene_point() {
+    local w h
+    read -r w h < <(screen_size)
+    awk -v w="$w" -v h="$h" -v y="$1" -v z="$2" 'BEGIN {
+        k = (w < h ? w : h) / 10.5
+        printf "%d,%d", w / 2 + y * k, h / 2 - z * k }'
+}
+# screen_colors POINT...: the screen's colours at the points, one "X,Y RRGGBB" a line, read by
+# TUMBRA_GRAB.
+screen_colors() { "$TUMBRA_GRAB" "$WORK/shot.png" "$@"; }
+# screen_shows EXPECTED: the screen shows the colours of EXPECTED, one "X,Y RRGGBB" a line.
+screen_shows() {
+    local points=() line
+    while read -r line; do points+=("${line% *}"); done <<<"$1"
+    [ "$(screen_colors "${points[@]}")" = "$1" ]
+}
 
 # The error box the program shows for an exception.
 error_box() { xdotool search --name '^Tumbra XE$' 2>/dev/null | head -1; }

@@ -46,30 +46,20 @@ record() { # record [N [NAME-BYTES]]
 record >"$WORK/full"
 full_size=$(stat -c %s "$WORK/full")
 
-read -r screen_w screen_h < <(screen_size)
-# The screen point of a point in the drums' plane (y to the right, z up), as in saver_test.sh.
-point() {
-    awk -v w="$screen_w" -v h="$screen_h" -v y="$1" -v z="$2" 'BEGIN {
-        k = (w < h ? w : h) / 10.5
-        printf "%d,%d", w / 2 + y * k, h / 2 - z * k }'
-}
 # What the screen must show: SECONDS (0 or 1), the panel and the frame colour as rrggbb. Two
 # drums stand at -2.25 and 2.25 with a black gap between; three at -4.5, 0 and 4.5. The seconds
 # drum always turns and is not looked at.
 expected_screen() {
     local seconds=$1 back=$2 frame=$3
     if [ "$seconds" = 1 ]; then
-        printf '%s\n' "$(point -6.35 0) $frame" "$(point -1.85 0) $frame" \
-            "$(point -1.35 2.3) $back" "$(point -2.25 0) 000000" "$(point 2.25 0) 000000"
+        printf '%s\n' "$(scene_point -6.35 0) $frame" "$(scene_point -1.85 0) $frame" \
+            "$(scene_point -1.35 2.3) $back" "$(scene_point -2.25 0) 000000" \
+            "$(scene_point 2.25 0) 000000"
     else
-        printf '%s\n' "$(point -4.0 0) $frame" "$(point 4.0 0) $frame" \
-            "$(point -3.6 2.3) $back" "$(point 0 0) 000000" "$(point -6.35 0) 000000"
+        printf '%s\n' "$(scene_point -4.0 0) $frame" "$(scene_point 4.0 0) $frame" \
+            "$(scene_point -3.6 2.3) $back" "$(scene_point 0 0) 000000" \
+            "$(scene_point -6.35 0) 000000"
     fi
-}
-screen_shows() {
-    local points=() line
-    while read -r line; do points+=("${line% *}"); done <<<"$1"
-    [ "$("$TUMBRA_GRAB" "$WORK/shot.png" "${points[@]}")" = "$1" ]
 }
 
 # run_case WHAT EXPECT [unprivileged]: EXPECT is "error" (one message, then no clock) or
@@ -97,7 +87,7 @@ run_case() {
         # shellcheck disable=SC2046 # the points are separate arguments
         wait_until "$WAIT_LIMIT" screen_shows "$want" ||
             fail "$what: the screen shows
-$("$TUMBRA_GRAB" "$WORK/shot.png" $(cut -d' ' -f1 <<<"$want"))
+$(screen_colors $(cut -d' ' -f1 <<<"$want"))
 expected
 $want"
     fi
