@@ -11,7 +11,6 @@
 
 #include "clock/Face.h"
 #include "platform/x11/DeviceGeometry.h"
-#include "platform/x11/HostWindow.h"
 #include "platform/x11/WindowHints.h"
 
 namespace {
@@ -144,7 +143,7 @@ void TForm1::FitScreen() {
         // the window takes the X screen's whole size.
         int width = 0;
         int height = 0;
-        if (ScreenSize(static_cast<std::uint32_t>(Panel1->winId()), width, height)) {
+        if (X11::ScreenSize(static_cast<X11::TWindowId>(Panel1->winId()), width, height)) {
             rect = QRect(0, 0, width, height);
         }
     }

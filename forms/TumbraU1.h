@@ -5,10 +5,10 @@
 #include "clock/Tumbra.h"
 #include "platform/Application.h"
 #include "platform/GLWindowPanel.h"
-#include "platform/x11/HostWindow.h"
 #include "platform/x11/InputGrab.h"
 #include "platform/x11/ScreenCovers.h"
 #include "platform/x11/ScreenSaverFlag.h"
+#include "platform/x11/WindowWatch.h"
 
 class QScreen;
 class QTimer;

@@ -6,6 +6,7 @@
 #include "platform/Application.h"
 #include "platform/GLWindowPanel.h"
 #include "platform/x11/HostWindow.h"
+#include "platform/x11/WindowWatch.h"
 
 class QTimer;
 

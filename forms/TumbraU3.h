@@ -9,7 +9,7 @@
 #include "forms/ColorChooser.h"
 #include "forms/FontChooser.h"
 #include "platform/Application.h"
-#include "platform/x11/HostWindow.h"
+#include "platform/x11/WindowWatch.h"
 #include "platform/x11/X11Windows.h"
 #include "ui_TumbraU3.h"
 

@@ -6,7 +6,6 @@
 #include <QGuiApplication>
 #include <QWindow>
 
-#include <dlfcn.h>
 #include <xcb/xcb.h>
 
 #include <cstdlib>
@@ -15,89 +14,6 @@
 using X11::Connection;
 using X11::Own;
 using X11::RootOf;
-
-// Mesa's software renderer (llvmpipe behind GLX's drisw loader) reads a window's size with
-// XGetGeometry before every frame and uses the size even when the call fails, which it does once
-// another client has destroyed the window: the size is then whatever lay on the stack, and the
-// renderer allocates and copies buffers of that size, corrupting the heap or eating memory. A
-// host may destroy the preview's window at any moment, also between the check before a frame
-// and the frame itself, so the program defines the call itself (the executable exports it, and
-// a definition there comes before the library's) and gives a window that has gone the smallest
-// size a window can have. Calls that succeed are passed through unchanged.
-extern "C" int XGetGeometry(void* display, unsigned long drawable, unsigned long* root, int* x,
-                            int* y, unsigned* width, unsigned* height, unsigned* border,
-                            unsigned* depth) {
-    using TFunction = int (*)(void*, unsigned long, unsigned long*, int*, int*, unsigned*,
-                              unsigned*, unsigned*, unsigned*);
-    static const auto real = [] {
-        void* library = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
-        void* symbol = library != nullptr ? dlsym(library, "XGetGeometry") : nullptr;
-        if (symbol == nullptr) {
-            symbol = dlsym(RTLD_NEXT, "XGetGeometry");
-        }
-        return reinterpret_cast<TFunction>(symbol);
-    }();
-    const int status =
-        real != nullptr ? real(display, drawable, root, x, y, width, height, border, depth) : 0;
-    if (status == 0) {
-        *root = 0;
-        *x = *y = 0;
-        *width = *height = 1;
-        *border = 0;
-        *depth = 0;
-    }
-    return status;
-}
-
-bool ScreenSize(std::uint32_t window, int& width, int& height) {
-    xcb_connection_t* c = Connection();
-    const std::uint32_t root = c != nullptr ? RootOf(c, window) : 0;
-    if (root == 0) {
-        return false;
-    }
-    const auto reply = Own(xcb_get_geometry_reply(c, xcb_get_geometry(c, root), nullptr));
-    if (reply != nullptr) {
-        width = reply->width;
-        height = reply->height;
-    }
-    return reply != nullptr;
-}
-
-TWindowWatch::TWindowWatch(std::function<void()> onGone) : FOnGone(std::move(onGone)) {
-    QCoreApplication::instance()->installNativeEventFilter(this);
-}
-
-TWindowWatch::~TWindowWatch() {
-    if (QCoreApplication::instance() != nullptr) {
-        QCoreApplication::instance()->removeNativeEventFilter(this);
-    }
-}
-
-void TWindowWatch::Watch(QWindow& window) {
-    FId = static_cast<std::uint32_t>(window.winId());
-}
-
-void TWindowWatch::SetGone() {
-    if (FGone) {
-        return;
-    }
-    FGone = true;
-    if (FOnGone) {
-        FOnGone();
-    }
-}
-
-bool TWindowWatch::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
-    if (eventType != "xcb_generic_event_t" || FId == 0 || FGone) {
-        return false;
-    }
-    const auto* event = static_cast<const xcb_generic_event_t*>(message);
-    if ((event->response_type & 0x7F) == XCB_DESTROY_NOTIFY &&
-        reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window == FId) {
-        SetGone();
-    }
-    return false;
-}
 
 bool THostWindow::IsWindow(std::uint32_t id) {
     return X11::Exists(Connection(), id);

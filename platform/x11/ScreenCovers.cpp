@@ -1,8 +1,8 @@
 #include "ScreenCovers.h"
 
 #include "DeviceGeometry.h"
-#include "HostWindow.h"
 #include "WindowHints.h"
+#include "WindowWatch.h"
 #include "X11.h"
 
 #include <QCloseEvent>

@@ -80,4 +80,18 @@ TWindowId FirstRoot(xcb_connection_t* c) {
     return screen != nullptr ? screen->root : xcb_window_t{XCB_WINDOW_NONE};
 }
 
+bool ScreenSize(TWindowId window, int& width, int& height) {
+    xcb_connection_t* c = Connection();
+    const TWindowId root = c != nullptr ? RootOf(c, window) : 0;
+    if (root == 0) {
+        return false;
+    }
+    const auto reply = Own(xcb_get_geometry_reply(c, xcb_get_geometry(c, root), nullptr));
+    if (reply != nullptr) {
+        width = reply->width;
+        height = reply->height;
+    }
+    return reply != nullptr;
+}
+
 }  // namespace X11

@@ -52,4 +52,8 @@ TWindowId RootOf(xcb_connection_t* c, TWindowId id);
 // The root window of the display's first screen, or 0.
 TWindowId FirstRoot(xcb_connection_t* c);
 
+// The size of the X screen (its root window) that the window is on; false when the id names no
+// window.
+bool ScreenSize(TWindowId window, int& width, int& height);
+
 }  // namespace X11
