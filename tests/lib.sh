@@ -234,6 +234,16 @@ toplevel_named() {
 
 # The program's windows: the full-screen clock's, the settings dialog's, and the first window of
 # a process.
+# Fails unless WINDOW carries a saver window's hints: off the task bar and pager, above the
+# rest, no border. WHAT names the window in the failure.
+expect_saver_hints() {
+    local window=$1 what=$2 state atom
+    state=$(xprop -id "$window" _NET_WM_STATE)
+    for atom in _NET_WM_STATE_SKIP_TASKBAR _NET_WM_STATE_SKIP_PAGER _NET_WM_STATE_ABOVE; do
+        grep -q "$atom" <<<"$state" || fail "$what lacks $atom: $state"
+    done
+    xprop -id "$window" _MOTIF_WM_HINTS | grep -q '= 0x2, 0x1, 0x0' || fail "$what has a border"
+}
 full_screen_window() { xdotool search --onlyvisible --name '^Form1$' 2>/dev/null | head -1; }
 dialog_window() { xdotool search --onlyvisible --name '^About Tumbra XE$' 2>/dev/null | head -1; }
 has_dialog() { [ -n "$(dialog_window)" ]; }

@@ -176,12 +176,7 @@ start_saver
 if saver_shows "start"; then
     [ "$(geometry_of "$(full_screen_window)")" = "$PRIMARY" ] ||
         fail "the clock is $(geometry_of "$(full_screen_window)"), not on the primary $PRIMARY"
-    state=$(xprop -id "$(cover_id)" _NET_WM_STATE)
-    for atom in _NET_WM_STATE_SKIP_TASKBAR _NET_WM_STATE_SKIP_PAGER _NET_WM_STATE_ABOVE; do
-        grep -q "$atom" <<<"$state" || fail "the cover lacks $atom: $state"
-    done
-    xprop -id "$(cover_id)" _MOTIF_WM_HINTS | grep -q '= 0x2, 0x1, 0x0' ||
-        fail "the cover has a border"
+    expect_saver_hints "$(cover_id)" "the cover"
     expect_screen "start"
     # shellcheck disable=SC2046 # two words: x and y
     xdotool mousemove $(second_point 300 300)

@@ -79,12 +79,7 @@ case "$case_name" in
         grep -q 'Absolute upper-left Y:  0$' <<<"$info" || fail "not at the top edge: $info"
         grep -q "Width: $screen_w\$" <<<"$info" || fail "not the screen's width: $info"
         grep -q "Height: $screen_h\$" <<<"$info" || fail "not the screen's height: $info"
-        state=$(xprop -id "$WINDOW" _NET_WM_STATE)
-        for atom in _NET_WM_STATE_SKIP_TASKBAR _NET_WM_STATE_SKIP_PAGER _NET_WM_STATE_ABOVE; do
-            grep -q "$atom" <<<"$state" || fail "$atom missing: $state"
-        done
-        xprop -id "$WINDOW" _MOTIF_WM_HINTS | grep -q '= 0x2, 0x1, 0x0' ||
-            fail "the window has a border"
+        expect_saver_hints "$WINDOW" "the window"
         [ "$("$TUMBRA_GRAB" --cursor)" = "cursor blank" ] || fail "the cursor shows over the saver"
         wait_for_screen "the expected clock" \
             "$(scene_point -4.0 0) 1e1e1e" "$(scene_point 4.0 0) 1e1e1e" \
