@@ -4,7 +4,8 @@
 # time, which is checked first), so a simulated hour takes 5 real seconds and a day 2 minutes.
 # It checks, from outside the program:
 #   - Qt's 40 ms timer keeps real time under that setting while the wall clock races;
-#   - resident memory, sampled every simulated hour, grows by less than 2 % after the first;
+#   - resident memory, sampled every simulated hour, grows by less than 2 % after the first
+#     (with glibc's malloc thresholds pinned, see below, so that it follows live memory);
 #   - no GL error (Mesa prints every one with MESA_DEBUG=1) and no sanitizer report;
 #   - the hour drum turns once at every hour change: a point on its top frame, sampled every
 #     20 ms, leaves the frame colour while the drum turns; the turns must come 5 s apart. (At this
@@ -67,7 +68,13 @@ read -r screen_w screen_h < <(xwininfo -root | awk '/Width:/{w=$2} /Height:/{h=$
 top_frame=$(awk -v w="$screen_w" -v h="$screen_h" 'BEGIN {
     k = (w < h ? w : h) / 10.5; printf "%d,%d", w / 2 - 2.25 * k, h / 2 - 2.85 * k }')
 
+# glibc raises its mmap and trim thresholds each time a large block is freed (llvmpipe's shader
+# compiles, xcb's reply buffers), after which it keeps up to twice that much free memory at the
+# top of the heap: resident memory then wanders by a megabyte or two (1-3 % here) with no leak
+# at all, and flattens again hours later. Pinned thresholds keep that free memory out of VmRSS.
+tunables="${GLIBC_TUNABLES:-}${GLIBC_TUNABLES:+:}glibc.malloc.mmap_threshold=131072"
 env XDG_CONFIG_HOME="$work/config" "${fast[@]}" MESA_DEBUG=1 LD_PRELOAD="$preload" \
+    GLIBC_TUNABLES="$tunables" \
     "$program" /s >"$work/out" 2>&1 &
 pid=$!
 started=$(now)
