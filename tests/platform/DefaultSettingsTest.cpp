@@ -7,9 +7,9 @@
 
 namespace {
 
-int MakeSettings(const std::string& path) {
+int MakeSettings(const std::string& path, const std::string& folder = ".") {
     const std::string command =
-        std::string("'") + TUMBRA_MAKE_SETTINGS + "' '" + path + "' 2>/dev/null";
+        "cd '" + folder + "' && '" + TUMBRA_MAKE_SETTINGS + "' '" + path + "' >/dev/null 2>&1";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -50,4 +50,14 @@ TEST(DefaultSettings, MadeOnlyWhereNoFileIs) {
 
     EXPECT_NE(MakeSettings(dir / "no folder/Tumbra.ini"), 0);
     EXPECT_FALSE(std::filesystem::exists(dir / "no folder"));
+}
+
+TEST(DefaultSettings, OptionsAreNeverTakenForAPath) {
+    TTempDir dir;
+    EXPECT_EQ(MakeSettings("--help", dir.Path()), 0);
+    EXPECT_EQ(MakeSettings("-x", dir.Path()), 2);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+    // A file whose name starts with '-' is still made through a path that says so.
+    EXPECT_EQ(MakeSettings("./-x", dir.Path()), 0);
+    EXPECT_TRUE(std::filesystem::exists(dir / "-x"));
 }
