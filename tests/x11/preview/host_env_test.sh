@@ -20,7 +20,9 @@ if [ ! -d "$runtime" ] && [ "$uid" -eq 0 ] && [ -d /run/user ]; then
 fi
 session_env=(env -i HOME="$home" DISPLAY="$DISPLAY" PATH="$PATH" LANG=C.UTF-8
     ${DBUS_SESSION_BUS_ADDRESS:+DBUS_SESSION_BUS_ADDRESS="$DBUS_SESSION_BUS_ADDRESS"}
-    ${TUMBRA_PRELOAD:+LD_PRELOAD="$TUMBRA_PRELOAD" ASAN_OPTIONS=verify_asan_link_order=0})
+    ${TUMBRA_PRELOAD:+LD_PRELOAD="$TUMBRA_PRELOAD"}
+    ${TUMBRA_PRELOAD:+ASAN_OPTIONS="${ASAN_OPTIONS:-}${ASAN_OPTIONS:+:}verify_asan_link_order=0"}
+    ${TUMBRA_PRELOAD:+${LSAN_OPTIONS:+LSAN_OPTIONS="$LSAN_OPTIONS"}})
 
 # The settings from the menu, in the user's session.
 "${session_env[@]}" XDG_CONFIG_HOME="$xdg" XDG_RUNTIME_DIR="$runtime" "$LAUNCHER" --setup \
