@@ -62,12 +62,12 @@ void TDrumlet::PassValue(const int& value) {
 }
 
 void TDrumlet::Step(const int& value, bool draw) {
+    FLastAngle = NextAngle(value);
     if (value != FValue) {
         // A value that arrives during a turn only changes where the turn ends.
         FSpinning = true;
         FValue = value;
     }
-    FLastAngle = FSpinning ? FStep * 2.0 * std::numbers::pi * Turn::kStepFraction : 0.0;
     if (draw) {
         Draw(FLastAngle);
     }

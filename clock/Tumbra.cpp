@@ -207,11 +207,13 @@ TTumbra::TFramePlan TTumbra::PlanFrame(const std::string& caption, const int (&v
     }
     // What changes on the screen: where each changing drum was in the last frame and where it
     // is in this one.
+    TBox next[3];
     for (int i = 0; i < DrumCount(); ++i) {
+        const double position = FDrums[i]->Position();
+        next[i] = DrumBox(w, h, position, FDrums[i]->NextAngle(values[i]));
         if (changing[i]) {
-            const double position = FDrums[i]->Position();
-            plan.Area = plan.Area.Union(DrumBox(w, h, position, FDrums[i]->LastAngle()))
-                            .Union(DrumBox(w, h, position, FDrums[i]->NextAngle(values[i])));
+            plan.Area =
+                plan.Area.Union(DrumBox(w, h, position, FDrums[i]->LastAngle())).Union(next[i]);
         }
     }
     // Most of the screen: one whole frame costs less than a box nearly as large. (A box with
@@ -224,8 +226,7 @@ TTumbra::TFramePlan TTumbra::PlanFrame(const std::string& caption, const int (&v
     // Every drum that reaches into the box is drawn again there, so that the box holds exactly
     // what the whole frame would.
     for (int i = 0; i < DrumCount(); ++i) {
-        plan.Draw[i] = DrumBox(w, h, FDrums[i]->Position(), FDrums[i]->NextAngle(values[i]))
-                           .Intersects(plan.Area);
+        plan.Draw[i] = next[i].Intersects(plan.Area);
     }
     return plan;
 }

@@ -243,10 +243,8 @@ TForm3::TForm3(TApplication& app)
     FWindowWatch = std::make_unique<TWindowWatch>([this] { Close(); });
     winId();
     FWindowWatch->Watch(*windowHandle());
-    // The toolkit paints nothing into a window of fewer than 15 bits a pixel (a palette
-    // display), and a repaint of this form there ends in a crash.
-    const int depth = X11::WindowDepth(static_cast<X11::TWindowId>(winId()));
-    FPaintable = depth == 0 || depth >= 15;
+    // A repaint of this form on a palette display ends in a crash.
+    FPaintable = !X11::TooFewColours(static_cast<X11::TWindowId>(winId()));
 }
 
 TForm3::~TForm3() {

@@ -46,11 +46,10 @@ void OwnBox(QMessageBox& box) {
     }
 }
 
-// The toolkit paints nothing into a window of fewer than 15 bits a pixel (a palette display):
-// there the box's caption and text also go to the terminal, or no one could read them.
+// Where the toolkit cannot paint the box (a palette display), its caption and text also go to
+// the terminal, or no one could read them.
 void EchoUnpaintableBox(const QMessageBox& box) {
-    const int depth = X11::WindowDepth(static_cast<X11::TWindowId>(box.winId()));
-    if (depth > 0 && depth < 15) {
+    if (X11::TooFewColours(static_cast<X11::TWindowId>(box.winId()))) {
         std::fprintf(stderr, "%s: %s\n", box.windowTitle().toLocal8Bit().constData(),
                      box.text().toLocal8Bit().constData());
     }

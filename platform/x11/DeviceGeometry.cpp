@@ -6,8 +6,21 @@
 #include <xcb/xcb.h>
 
 #include <cstdint>
+#include <utility>
 
 namespace X11 {
+
+namespace {
+
+// The window's geometry, or nothing when the id names no window.
+TReply<xcb_get_geometry_reply_t> Geometry(xcb_connection_t* c, TWindowId window) {
+    xcb_generic_error_t* error = nullptr;
+    auto reply = Own(xcb_get_geometry_reply(c, xcb_get_geometry(c, window), &error));
+    const auto ownError = Own(error);
+    return error == nullptr ? std::move(reply) : nullptr;
+}
+
+}  // namespace
 
 bool MonitorRect(const QScreen& screen, QRect& rect) {
     xcb_connection_t* c = Connection();
@@ -46,10 +59,8 @@ bool WindowRect(TWindowId window, QRect& rect) {
     if (c == nullptr || window == 0) {
         return false;
     }
-    xcb_generic_error_t* error = nullptr;
-    const auto reply = Own(xcb_get_geometry_reply(c, xcb_get_geometry(c, window), &error));
-    const auto ownError = Own(error);
-    if (reply == nullptr || error != nullptr) {
+    const auto reply = Geometry(c, window);
+    if (reply == nullptr) {
         return false;
     }
     rect = QRect(reply->x, reply->y, reply->width, reply->height);
@@ -65,15 +76,13 @@ bool WindowSize(TWindowId window, QSize& size) {
     return true;
 }
 
-int WindowDepth(TWindowId window) {
+bool TooFewColours(TWindowId window) {
     xcb_connection_t* c = Connection();
     if (c == nullptr || window == 0) {
-        return 0;
+        return false;
     }
-    xcb_generic_error_t* error = nullptr;
-    const auto reply = Own(xcb_get_geometry_reply(c, xcb_get_geometry(c, window), &error));
-    const auto ownError = Own(error);
-    return reply != nullptr && error == nullptr ? reply->depth : 0;
+    const auto reply = Geometry(c, window);
+    return reply != nullptr && reply->depth < 15;
 }
 
 void SetWindowGeometry(TWindowId window, const QRect& rect) {

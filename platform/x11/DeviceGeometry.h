@@ -22,8 +22,9 @@ bool WindowRect(TWindowId window, QRect& rect);
 // The window's size; false when the id names no window.
 bool WindowSize(TWindowId window, QSize& size);
 
-// The window's depth in bits a pixel; 0 when the id names no window.
-int WindowDepth(TWindowId window);
+// True when the toolkit paints nothing into the window: fewer than 15 bits a pixel (a palette
+// display). False for a window the id does not name.
+bool TooFewColours(TWindowId window);
 
 // Moves and sizes the window.
 void SetWindowGeometry(TWindowId window, const QRect& rect);
