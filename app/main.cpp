@@ -2,10 +2,10 @@
 // anything else the settings dialog.
 
 #include "clock/StartMode.h"
-#include "forms/TumbraU1.h"
-#include "forms/TumbraU2.h"
-#include "forms/TumbraU3.h"
-#include "platform/Application.h"
+#include "forms/qt/TumbraU1.h"
+#include "forms/qt/TumbraU2.h"
+#include "forms/qt/TumbraU3.h"
+#include "platform/qt/Application.h"
 
 TForm1* Form1 = nullptr;
 TForm2* Form2 = nullptr;

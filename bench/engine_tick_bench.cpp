@@ -9,7 +9,7 @@
 
 #include "clock/Tumbra.h"
 #include "fakes/Fakes.h"
-#include "platform/FaceRaster.h"
+#include "platform/qt/FaceRaster.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/GLWindowPanel.h"
+#include "platform/qt/GLWindowPanel.h"
 
 int main(int argc, char** argv) {
     const char* display = std::getenv("DISPLAY");

@@ -24,8 +24,8 @@
 #include "DefaultSettings.h"
 #include "clock/Exception.h"
 #include "clock/SettingsFile.h"
-#include "platform/FileSystem.h"
-#include "platform/KeyStore.h"
+#include "platform/posix/FileSystem.h"
+#include "platform/posix/KeyStore.h"
 
 namespace {
 

@@ -21,6 +21,13 @@ packages=(
   dconf-gsettings-backend dconf-service
   # benchmarks
   libbenchmark-dev valgrind libxcb-damage0-dev libx11-dev
+  # Windows: the cross tool chain (posix threads, which GoogleTest needs), Wine to run and test the
+  # program, NSIS for its installer
+  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-tools wine wine64 nsis
+  # Wayland: Qt's Wayland platform, the idle launcher's protocols, and the test compositor with
+  # its screenshot and key tools
+  qt6-wayland libwayland-dev libwayland-bin wayland-protocols plasma-wayland-protocols
+  sway grim wtype
 )
 
 missing=()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Application.h"
+#include "platform/qt/Application.h"
 
 // The application object of the test run, initialised and titled "Tumbra XE".
 extern TApplication* TestApplication;

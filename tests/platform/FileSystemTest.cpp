@@ -12,7 +12,7 @@
 #include "clock/SettingsFile.h"
 #include "clock/Tumbra.h"
 #include "fakes/Fakes.h"
-#include "platform/FileSystem.h"
+#include "platform/posix/FileSystem.h"
 #include "tests/platform/TempFiles.h"
 
 namespace {

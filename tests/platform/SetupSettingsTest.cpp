@@ -13,8 +13,8 @@
 #include "clock/SettingsFile.h"
 #include "clock/Tumbra.h"
 #include "fakes/Fakes.h"
-#include "platform/FileSystem.h"
-#include "platform/KeyStore.h"
+#include "platform/posix/FileSystem.h"
+#include "platform/posix/KeyStore.h"
 #include "tests/platform/KeyStoreForms.h"
 #include "tests/platform/TempFiles.h"
 

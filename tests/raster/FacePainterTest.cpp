@@ -16,7 +16,7 @@
 
 #include "clock/Drumlet.h"
 #include "fakes/Fakes.h"
-#include "platform/FaceRaster.h"
+#include "platform/qt/FaceRaster.h"
 
 namespace {
 

@@ -20,9 +20,9 @@
 #include "clock/FrameBox.h"
 #include "clock/Tumbra.h"
 #include "fakes/Fakes.h"
-#include "platform/FaceRaster.h"
-#include "platform/GLWindowPanel.h"
-#include "platform/RealGL.h"
+#include "platform/gl/RealGL.h"
+#include "platform/qt/FaceRaster.h"
+#include "platform/qt/GLWindowPanel.h"
 
 namespace {
 

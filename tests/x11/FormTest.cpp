@@ -11,8 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "forms/TumbraU1.h"
-#include "platform/Application.h"
+#include "forms/qt/TumbraU1.h"
+#include "platform/qt/Application.h"
 
 namespace {
 

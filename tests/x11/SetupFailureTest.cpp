@@ -21,12 +21,12 @@
 
 #include "clock/Tumbra.h"
 #include "fakes/Fakes.h"
-#include "forms/TumbraU1.h"
-#include "forms/TumbraU2.h"
-#include "forms/TumbraU3.h"
-#include "platform/Application.h"
-#include "platform/GLWidgetPanel.h"
-#include "platform/GLWindowPanel.h"
+#include "forms/qt/TumbraU1.h"
+#include "forms/qt/TumbraU2.h"
+#include "forms/qt/TumbraU3.h"
+#include "platform/qt/Application.h"
+#include "platform/qt/GLWidgetPanel.h"
+#include "platform/qt/GLWindowPanel.h"
 
 #include <xcb/xcb.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "clock/Platform.h"
-#include "platform/GLWindowPanel.h"
+#include "platform/qt/GLWindowPanel.h"
 
 // A real window panel with every call passed on, for tests that look at the frames the engine
 // hands to it: they override SwapBuffers and pass the swap on themselves.

@@ -37,8 +37,8 @@
 
 #include "DialogTest.h"
 #include "WindowProperties.h"
-#include "forms/TumbraU3.h"
-#include "platform/QtTypes.h"
+#include "forms/qt/TumbraU3.h"
+#include "platform/qt/QtTypes.h"
 #include "platform/x11/HostWindow.h"
 #include "platform/x11/X11.h"
 

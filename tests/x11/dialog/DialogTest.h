@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Application.h"
+#include "platform/qt/Application.h"
 
 // The one application object of the test process, started on the X server.
 extern TApplication* gApplication;

@@ -20,7 +20,7 @@
 #include "Pictures.h"
 #include "clock/Face.h"
 #include "clock/SettingsFile.h"
-#include "forms/QtConvert.h"
+#include "forms/qt/QtConvert.h"
 #include "platform/x11/DeviceGeometry.h"
 #include "platform/x11/WindowHints.h"
 

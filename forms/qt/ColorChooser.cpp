@@ -2,7 +2,7 @@
 
 #include <QColorDialog>
 
-#include "platform/QtTypes.h"
+#include "platform/qt/QtTypes.h"
 
 bool TColorChooser::Execute() {
     // The toolkit's own dialog everywhere, so that it looks and behaves the same on every

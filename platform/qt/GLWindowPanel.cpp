@@ -13,7 +13,7 @@
 #include <cmath>
 
 #include "SurfaceFormat.h"
-#include "x11/DeviceGeometry.h"
+#include "platform/x11/DeviceGeometry.h"
 
 TGLWindowPanel::TGLWindowPanel(QWindow* parent) : QWindow(parent) {
     // The surface type and format must be known before the window is first created, which may

@@ -16,13 +16,13 @@
 #include "clock/StartMode.h"
 
 #include "FaceRaster.h"
-#include "FileSystem.h"
-#include "KeyStore.h"
-#include "LocalClock.h"
-#include "RealGL.h"
 #include "TerminationSignals.h"
-#include "x11/DeviceGeometry.h"
-#include "x11/X11.h"
+#include "platform/gl/RealGL.h"
+#include "platform/posix/FileSystem.h"
+#include "platform/posix/KeyStore.h"
+#include "platform/posix/LocalClock.h"
+#include "platform/x11/DeviceGeometry.h"
+#include "platform/x11/X11.h"
 
 namespace {
 

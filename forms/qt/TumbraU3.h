@@ -6,9 +6,9 @@
 #include <memory>
 
 #include "clock/Tumbra.h"
-#include "forms/ColorChooser.h"
-#include "forms/FontChooser.h"
-#include "platform/Application.h"
+#include "forms/qt/ColorChooser.h"
+#include "forms/qt/FontChooser.h"
+#include "platform/qt/Application.h"
 #include "platform/x11/WindowWatch.h"
 #include "platform/x11/X11Windows.h"
 #include "ui_TumbraU3.h"

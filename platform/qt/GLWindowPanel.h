@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "clock/Platform.h"
-#include "x11/BoxCopy.h"
+#include "platform/x11/BoxCopy.h"
 
 class QOffscreenSurface;
 class QOpenGLContext;

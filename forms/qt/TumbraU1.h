@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "clock/Tumbra.h"
-#include "platform/Application.h"
-#include "platform/GLWindowPanel.h"
+#include "platform/qt/Application.h"
+#include "platform/qt/GLWindowPanel.h"
 #include "platform/x11/InputGrab.h"
 #include "platform/x11/ScreenCovers.h"
 #include "platform/x11/ScreenSaverFlag.h"

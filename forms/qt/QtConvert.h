@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/QtTypes.h"
+#include "platform/qt/QtTypes.h"
 
 // The dialog's font conversions, over the colour and style ones the faces share.
 
