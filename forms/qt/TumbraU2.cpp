@@ -103,7 +103,7 @@ void TForm2::AttachToHost() {
     const Exception noWindow("'" + text + "' is not the id of a window");
     int width = 0;
     int height = 0;
-    if (!THostWindow::WindowRect(id, width, height)) {
+    if (!THostWindow::OuterSize(id, width, height)) {
         throw noWindow;
     }
     auto host = std::make_unique<THostWindow>(id, [this](const TMessage& m) { PreviewWndProc(m); });
