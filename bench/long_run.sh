@@ -19,6 +19,7 @@
 # allocator holds freed memory back); ENGINE_MINUTES as above.
 set -uo pipefail
 cd "$(dirname "$0")/.." || exit 1
+. tests/window_titles.sh
 
 hours=${1:-24}
 program=$(realpath "${2:-build/default/Tumbra.scr}")
@@ -79,7 +80,7 @@ env XDG_CONFIG_HOME="$work/config" "${fast[@]}" MESA_DEBUG=1 LD_PRELOAD="$preloa
 pid=$!
 started=$(now)
 for _ in $(seq 1 600); do
-    xdotool search --onlyvisible --name '^Form1$' >/dev/null 2>&1 && break
+    xdotool search --onlyvisible --name "^$SAVER_TITLE\$" >/dev/null 2>&1 && break
     sleep 0.05
 done
 "$bin/tumbra_grab" --watch "$top_frame" 20 $((hours * 5 * 50 + 500)) >"$work/watch" &

@@ -7,6 +7,7 @@
 # Environment: WARMUP (seconds, default 5), DURATION (seconds, default 20).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. tests/window_titles.sh
 
 program=$(realpath "${1:-build/default/Tumbra.scr}")
 [ -x "$program" ] || { echo "No program at $program: build it first." >&2; exit 1; }
@@ -32,7 +33,7 @@ cpu_ticks() {
 }
 
 for _ in $(seq 1 200); do
-  xdotool search --onlyvisible --name '^Form1$' >/dev/null 2>&1 && break
+  xdotool search --onlyvisible --name "^$SAVER_TITLE\$" >/dev/null 2>&1 && break
   sleep 0.05
 done
 sleep "$warmup"

@@ -1,6 +1,7 @@
 #include "Drumlet.h"
 
 #include "Face.h"
+#include "Projection.h"
 
 #include <GL/gl.h>
 
@@ -111,28 +112,22 @@ void TDrumlet::Draw(const double& angle) {
     FGL.TexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, static_cast<float>(GL_MODULATE));
     FGL.Enable(GL_TEXTURE_2D);
 
-    const double c = std::cos(angle);
-    const double s = std::sin(angle);
-    const double a = FHalfHeight * s;
-    const double cz = FHalfHeight * c;
-    const double w = FHalfWidth;
+    // The picture's corners, in the order of the quad's: its top row (t = 1) along the edge that
+    // is at the top at rest.
+    static constexpr double kTexCoords[4][2] = {{0.0, 1.0}, {1.0, 1.0}, {1.0, 0.0}, {0.0, 0.0}};
+    const TQuad quad = DrumQuad(FHalfWidth, FHalfHeight, angle);
 
     FGL.PushMatrix();
     FGL.Translated(0.0, FPosition, 0.0);
     FGL.Color3d(1.0, 1.0, 1.0);
     FGL.Begin(GL_QUADS);
-    FGL.Normal3d(c, 0.0, s);
-    FGL.TexCoord2d(0.0, 1.0);
-    FGL.Vertex3d(a, -w, cz);
-    FGL.Normal3d(c, 0.0, s);
-    FGL.TexCoord2d(1.0, 1.0);
-    FGL.Vertex3d(a, w, cz);
-    FGL.Normal3d(c, 0.0, s);
-    FGL.TexCoord2d(1.0, 0.0);
-    FGL.Vertex3d(-a, w, -cz);
-    FGL.Normal3d(c, 0.0, s);
-    FGL.TexCoord2d(0.0, 0.0);
-    FGL.Vertex3d(-a, -w, -cz);
+    for (int i = 0; i < 4; ++i) {
+        const TScenePoint& n = quad.Normal;
+        const TScenePoint& p = quad.Corners[i];
+        FGL.Normal3d(n.X, n.Y, n.Z);
+        FGL.TexCoord2d(kTexCoords[i][0], kTexCoords[i][1]);
+        FGL.Vertex3d(p.X, p.Y, p.Z);
+    }
     FGL.End();
     FGL.Disable(GL_TEXTURE_2D);
     FGL.PopMatrix();

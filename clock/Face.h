@@ -1,7 +1,8 @@
 #pragma once
 
-// The clock's named facts: how a drum turns, how big it is, how its face is laid out and how
-// often the windows tick. The engine, the forms and the tests read them from here.
+// The clock's named facts: how a drum turns, how big it is, how its face is laid out, where the
+// camera stands and how often the windows tick. The engine, the forms and the tests read them
+// from here.
 
 // A turn: eleven frames, from 0 to 360 degrees, 36 degrees a step. The last frame shows the
 // drum where the first one did; the face is repainted with the new value after it.
@@ -31,6 +32,14 @@ inline constexpr int kCaptionRight = 63;
 inline constexpr int kCaptionBottom = 33;
 inline constexpr int kDigitsTenths = 8;
 }  // namespace FaceLayout
+
+// The camera: the eye on the scene's x axis, this far from the origin and looking at it, z up;
+// the projection's near and far planes.
+namespace Camera {
+inline constexpr double kEyeDistance = 10.5;
+inline constexpr double kNear = 1.0;
+inline constexpr double kFar = 1000.0;
+}  // namespace Camera
 
 // Every window ticks the clock every 40 ms: 25 frames a second.
 inline constexpr int kTickMs = 40;

@@ -5,51 +5,21 @@
 #include <limits>
 
 #include "Face.h"
-#include "Tumbra.h"
-
-TBox TBox::Union(const TBox& other) const {
-    if (other.Empty()) {
-        return *this;
-    }
-    if (Empty()) {
-        return other;
-    }
-    const int left = std::min(X, other.X);
-    const int bottom = std::min(Y, other.Y);
-    const int right = std::max(X + Width, other.X + other.Width);
-    const int top = std::max(Y + Height, other.Y + other.Height);
-    return {left, bottom, right - left, top - bottom};
-}
-
-bool TBox::Intersects(const TBox& other) const {
-    return !Empty() && !other.Empty() && X < other.X + other.Width && other.X < X + Width &&
-           Y < other.Y + other.Height && other.Y < Y + Height;
-}
+#include "Projection.h"
 
 TBox DrumBox(int width, int height, double position, double angle) {
-    TTumbra::TFrustum f;
-    if (!TTumbra::FrustumFor(width, height, f)) {
+    TFrustum f;
+    if (!FrustumFor(width, height, f)) {
         return {};
     }
-    // The quad's corners as the drum draws them (x toward the eye, y along the row, z up).
-    const double a = Drum::kHalfHeight * std::sin(angle);
-    const double c = Drum::kHalfHeight * std::cos(angle);
-    const double w = Drum::kHalfWidth;
-    const double corners[4][3] = {{a, -w, c}, {a, w, c}, {-a, w, -c}, {-a, -w, -c}};
     double left = std::numeric_limits<double>::max(), right = -left;
     double bottom = left, top = -left;
-    for (const auto& p : corners) {
-        // The camera maps the scene's y to the eye's x and z to the eye's y; the point lies
-        // (eye distance - x) in front of the eye. The frustum is symmetric, the viewport at 0, 0.
-        const double depth = Camera::kEyeDistance - p[0];
-        const double ndcX = (p[1] + position) * Camera::kNear / (depth * f.Right);
-        const double ndcY = p[2] * Camera::kNear / (depth * f.Top);
-        const double x = (ndcX + 1.0) * 0.5 * width;
-        const double y = (ndcY + 1.0) * 0.5 * height;
-        left = std::min(left, x);
-        right = std::max(right, x);
-        bottom = std::min(bottom, y);
-        top = std::max(top, y);
+    for (const TScenePoint& p : DrumQuad(Drum::kHalfWidth, Drum::kHalfHeight, angle).Corners) {
+        const TWindowPoint w = ToWindow(width, height, f, {p.X, p.Y + position, p.Z});
+        left = std::min(left, w.X);
+        right = std::max(right, w.X);
+        bottom = std::min(bottom, w.Y);
+        top = std::max(top, w.Y);
     }
     // A pixel is drawn when its centre lies inside the quad: the whole pixels from the one
     // under the leftmost corner to the one under the rightmost, and one more on every side for

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "FrameBox.h"
+#include "Box.h"
 #include "Types.h"
 
 struct TTimeOfDay {

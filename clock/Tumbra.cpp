@@ -2,7 +2,9 @@
 
 #include <GL/gl.h>
 
+#include "Face.h"
 #include "FrameBox.h"
+#include "Projection.h"
 
 namespace {
 
@@ -255,19 +257,6 @@ bool TTumbra::SetupPixelFormat() {
     if (format.RedBits + format.GreenBits + format.BlueBits < 24) {
         app.MessageBox("-> Need palette <-", "Error");
         return false;
-    }
-    return true;
-}
-
-bool TTumbra::FrustumFor(int width, int height, TFrustum& frustum) {
-    if (width <= 0 || height <= 0) {
-        return false;
-    }
-    const double r = static_cast<double>(height) / width;
-    if (r >= 1.0) {
-        frustum = {-0.5, 0.5, -0.5 * r, 0.5 * r};
-    } else {
-        frustum = {-0.5 / r, 0.5 / r, -0.5, 0.5};
     }
     return true;
 }

@@ -51,12 +51,6 @@ class TTumbra {
     int DrumCount() const { return FShowSeconds ? 3 : 2; }
     const TDrumlet& Drum(int index) const { return *FDrums[index]; }
 
-    // The frustum for a client size: left, right, bottom, top. False for an empty size.
-    struct TFrustum {
-        double Left, Right, Bottom, Top;
-    };
-    static bool FrustumFor(int width, int height, TFrustum& frustum);
-
   private:
     void BuildDrums();
     void DestroyDrums();

@@ -11,6 +11,8 @@ set -u
 EXIT_LIMIT=${EXIT_LIMIT:-5}
 WAIT_LIMIT=${WAIT_LIMIT:-30}
 
+. "$(dirname "${BASH_SOURCE[0]}")/window_titles.sh"
+
 # The sanitizer build preloads a helper into the program (see tests/x11/KeepModules.cpp).
 if [ -n "${TUMBRA_PRELOAD:-}" ]; then
     export LD_PRELOAD="$TUMBRA_PRELOAD${LD_PRELOAD:+:$LD_PRELOAD}"
@@ -244,8 +246,8 @@ expect_saver_hints() {
     done
     xprop -id "$window" _MOTIF_WM_HINTS | grep -q '= 0x2, 0x1, 0x0' || fail "$what has a border"
 }
-full_screen_window() { xdotool search --onlyvisible --name '^Form1$' 2>/dev/null | head -1; }
-dialog_window() { xdotool search --onlyvisible --name '^About Tumbra XE$' 2>/dev/null | head -1; }
+full_screen_window() { window_named "$SAVER_TITLE"; }
+dialog_window() { window_named "$DIALOG_TITLE"; }
 has_dialog() { [ -n "$(dialog_window)" ]; }
 window_of() { xdotool search --onlyvisible --pid "$1" 2>/dev/null | head -1; }
 
@@ -281,7 +283,7 @@ screen_shows() {
 }
 
 # The error box the program shows for an exception.
-error_box() { xdotool search --name '^Tumbra XE$' 2>/dev/null | head -1; }
+error_box() { xdotool search --name "^$ERROR_BOX_TITLE\$" 2>/dev/null | head -1; }
 has_error_box() { [ -n "$(error_box)" ]; }
 # close_error_box WHAT: OK in the error box; it goes.
 close_error_box() {

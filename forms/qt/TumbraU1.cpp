@@ -9,7 +9,6 @@
 
 #include <functional>
 
-#include "clock/Face.h"
 #include "platform/x11/DeviceGeometry.h"
 #include "platform/x11/WindowHints.h"
 
@@ -39,31 +38,20 @@ class TFirstExpose final : public QObject {
 
 }  // namespace
 
-TForm1::TForm1(TApplication& app) : FApp(app) {
+TForm1::TForm1(TApplication& app)
+    : TClockForm(app, "Form1", Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     // Every move counts towards the close, so moves that arrive together must not be merged.
     QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
 
-    Panel1 = std::make_unique<TGLWindowPanel>();
-    Panel1->setTitle("Form1");
-    Panel1->setFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     Panel1->setCursor(QCursor(Qt::BlankCursor));
 
-    Timer1 = std::make_unique<QTimer>();
-    Timer1->setInterval(kTickMs);
-    Timer1->setTimerType(Qt::PreciseTimer);
-
     TGLWindowPanel* panel = Panel1.get();
-    QObject::connect(panel, &TGLWindowPanel::Resized, panel,
-                     FApp.Handler(this, &TForm1::FormResize));
     QObject::connect(panel, &TGLWindowPanel::KeyDown, panel,
                      FApp.Handler(this, &TForm1::FormKeyDown));
     QObject::connect(panel, &TGLWindowPanel::MouseDown, panel,
                      FApp.Handler(this, &TForm1::Panel1MouseDown));
     QObject::connect(panel, &TGLWindowPanel::MouseMove, panel,
                      FApp.Handler(this, &TForm1::Panel1MouseMove));
-    QObject::connect(panel, &TGLWindowPanel::CloseRequested, panel, [this] { Close(); });
-    QObject::connect(Timer1.get(), &QTimer::timeout, Timer1.get(),
-                     FApp.Handler(this, &TForm1::Timer1Timer));
     // The window covers the screen it is on, whatever that screen becomes.
     QObject::connect(panel, &QWindow::screenChanged, panel, [this](QScreen* screen) {
         FollowScreen(screen);
@@ -71,8 +59,7 @@ TForm1::TForm1(TApplication& app) : FApp(app) {
     });
 
     // Another client may destroy the window (a window manager's kill): the program then ends.
-    FWindow = std::make_unique<TWindowWatch>([this] { Close(); });
-    FWindow->Watch(*Panel1);
+    WatchWindow();
     FCovers = std::make_unique<TScreenCovers>(
         *Panel1, TCoverInput{FApp.Handler(this, &TForm1::FormKeyDown),
                              FApp.Handler(this, &TForm1::Panel1MouseDown),
@@ -152,12 +139,6 @@ void TForm1::FitScreen() {
     }
 }
 
-void TForm1::FormResize() {
-    if (FClock) {
-        FClock->Resize();
-    }
-}
-
 void TForm1::FormCreate() {
     FScreenSaver.SetRunning(true);
     FClock = std::make_unique<TTumbra>(Panel1.get(), FApp.Platform());
@@ -176,16 +157,6 @@ void TForm1::FormShow() {
     // The task-bar hint was given before the window was mapped; a window manager that maps
     // first and reads later gets the request once more.
     KeepOffTaskBar(Panel1.get());
-}
-
-void TForm1::Timer1Timer() {
-    // A window destroyed by another client has closed the form; no GL call is made on it.
-    if (FWindow->Gone()) {
-        return;
-    }
-    if (FClock) {
-        FClock->Render();
-    }
 }
 
 void TForm1::Panel1MouseDown() {

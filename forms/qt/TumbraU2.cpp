@@ -6,7 +6,6 @@
 #include <exception>
 
 #include "clock/Convert.h"
-#include "clock/Face.h"
 #include "platform/x11/WindowHints.h"
 
 namespace {
@@ -17,28 +16,13 @@ constexpr int kDesignedHeight = 144;
 
 }  // namespace
 
-TForm2::TForm2(TApplication& app) : FApp(app) {
-    Panel1 = std::make_unique<TGLWindowPanel>();
-    Panel1->setTitle("Form2");
-    Panel1->setFlags(Qt::Window | Qt::FramelessWindowHint);
+TForm2::TForm2(TApplication& app) : TClockForm(app, "Form2", Qt::Window | Qt::FramelessWindowHint) {
     // A window of its own starts at the screen's top-left corner; inside a host it moves to the
     // host's.
     Panel1->setGeometry(0, 0, kDesignedWidth, kDesignedHeight);
 
-    Timer1 = std::make_unique<QTimer>();
-    Timer1->setInterval(kTickMs);
-    Timer1->setTimerType(Qt::PreciseTimer);
-
-    TGLWindowPanel* panel = Panel1.get();
-    QObject::connect(panel, &TGLWindowPanel::Resized, panel,
-                     FApp.Handler(this, &TForm2::FormResize));
-    QObject::connect(panel, &TGLWindowPanel::CloseRequested, panel, [this] { Close(); });
-    QObject::connect(Timer1.get(), &QTimer::timeout, Timer1.get(),
-                     FApp.Handler(this, &TForm2::Timer1Timer));
-
     // The window may be destroyed by another client at any moment, with its host or alone.
-    FWindow = std::make_unique<TWindowWatch>([this] { Close(); });
-    FWindow->Watch(*Panel1);
+    WatchWindow();
 
     FApp.Guard([this] { FormCreate(); });
     Timer1->start();
@@ -62,12 +46,6 @@ void TForm2::Close() {
     // No frame is drawn after the close: the host's window may already be gone.
     Timer1->stop();
     FApp.CloseMainForm();
-}
-
-void TForm2::FormResize() {
-    if (FClock) {
-        FClock->Resize();
-    }
 }
 
 void TForm2::FormCreate() {
@@ -103,7 +81,7 @@ void TForm2::AttachToHost() {
     const Exception noWindow("'" + text + "' is not the id of a window");
     int width = 0;
     int height = 0;
-    if (!THostWindow::WindowRect(id, width, height)) {
+    if (!THostWindow::OuterSize(id, width, height)) {
         throw noWindow;
     }
     auto host = std::make_unique<THostWindow>(id, [this](const TMessage& m) { PreviewWndProc(m); });
@@ -128,16 +106,6 @@ void TForm2::FormDestroy() {
 void TForm2::FormShow() {
     if (!FHost || !FHost->Embedded()) {
         KeepOffTaskBar(Panel1.get());
-    }
-}
-
-void TForm2::Timer1Timer() {
-    // A window destroyed by another client has closed the form; no GL call is made on it.
-    if (FWindow->Gone()) {
-        return;
-    }
-    if (FClock) {
-        FClock->Render();
     }
 }
 

@@ -2,13 +2,8 @@
 
 #include <memory>
 
-#include "clock/Tumbra.h"
-#include "platform/qt/Application.h"
-#include "platform/qt/GLWindowPanel.h"
+#include "ClockForm.h"
 #include "platform/x11/HostWindow.h"
-#include "platform/x11/WindowWatch.h"
-
-class QTimer;
 
 // The live preview inside another program's window, whose X11 id is the second command-line
 // argument: a child window at the host's top-left corner and of the host's whole size, which
@@ -17,27 +12,21 @@ class QTimer;
 // on SIGTERM, SIGINT or SIGHUP, and when its own window is destroyed. An id that is no number,
 // names no window or a window that cannot hold it is reported; the clock then runs in a small
 // window of its own at the screen's top-left corner (still ending when an existing host goes).
-class TForm2 final : public TForm {
+class TForm2 final : public TClockForm {
   public:
     explicit TForm2(TApplication& app);
     ~TForm2() override;
-    TForm2(const TForm2&) = delete;
-    TForm2& operator=(const TForm2&) = delete;
 
     void Show() override;
-    // Ends the program's message loop; the window goes when the application shuts down.
+    // Stops the ticks, since the host's window may be gone already, and ends the program's
+    // message loop; the window goes when the application shuts down.
     void Close() override;
 
-    // The form's components. Panel1 is the window itself: the clock fills it.
-    std::unique_ptr<QTimer> Timer1;
-    std::unique_ptr<TGLWindowPanel> Panel1;
-
   private:
-    void FormResize();
+    // FormResize and Timer1Timer: TClockForm's.
     void FormCreate();
     void FormDestroy();
     void FormShow();
-    void Timer1Timer();
     // Watches the host named on the command line and makes the window its child; throws when
     // the argument names no window or one that cannot hold it.
     void AttachToHost();
@@ -45,8 +34,5 @@ class TForm2 final : public TForm {
     // closes the form, a new host size resizes it.
     void PreviewWndProc(const TMessage& message);
 
-    TApplication& FApp;
-    std::unique_ptr<TTumbra> FClock;     // null when it could not be made
     std::unique_ptr<THostWindow> FHost;  // null while no host is watched
-    std::unique_ptr<TWindowWatch> FWindow;
 };

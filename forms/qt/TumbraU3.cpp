@@ -21,8 +21,8 @@
 #include "clock/Face.h"
 #include "clock/SettingsFile.h"
 #include "forms/qt/QtConvert.h"
-#include "platform/x11/DeviceGeometry.h"
 #include "platform/x11/WindowHints.h"
+#include "platform/x11/X11.h"
 
 namespace {
 

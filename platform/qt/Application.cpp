@@ -21,7 +21,6 @@
 #include "platform/posix/FileSystem.h"
 #include "platform/posix/KeyStore.h"
 #include "platform/posix/LocalClock.h"
-#include "platform/x11/DeviceGeometry.h"
 #include "platform/x11/X11.h"
 
 namespace {

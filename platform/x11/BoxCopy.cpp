@@ -1,11 +1,11 @@
 #include "BoxCopy.h"
 
-#include <QtGui/qguiapplication_platform.h>
 #include <QtGui/qopenglcontext_platform.h>
-#include <QGuiApplication>
 #include <QOpenGLContext>
 
 #include <cstring>
+
+#include "X11.h"
 
 // After the toolkit's headers: Xlib's macros would clash with their names.
 #include <GL/glx.h>
@@ -28,13 +28,10 @@ bool TBoxCopy::Lists(const char* extensions, const char* name) {
 void TBoxCopy::Find(QOpenGLContext& context) {
     FDisplay = nullptr;
     FCopy = nullptr;
-    auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
-                                   : nullptr;
-    if (x11 == nullptr || x11->display() == nullptr ||
-        context.nativeInterface<QNativeInterface::QGLXContext>() == nullptr) {
+    Display* display = X11::Display();
+    if (display == nullptr || context.nativeInterface<QNativeInterface::QGLXContext>() == nullptr) {
         return;
     }
-    Display* display = x11->display();
     if (!Lists(glXQueryExtensionsString(display, DefaultScreen(display)),
                "GLX_MESA_copy_sub_buffer")) {
         return;

@@ -6,29 +6,12 @@
 #include <xcb/xcb.h>
 
 #include <cstdint>
-#include <utility>
 
 namespace X11 {
 
-namespace {
-
-// The window's geometry, or nothing when the id names no window.
-TReply<xcb_get_geometry_reply_t> Geometry(xcb_connection_t* c, TWindowId window) {
-    xcb_generic_error_t* error = nullptr;
-    auto reply = Own(xcb_get_geometry_reply(c, xcb_get_geometry(c, window), &error));
-    const auto ownError = Own(error);
-    return error == nullptr ? std::move(reply) : nullptr;
-}
-
-}  // namespace
-
 bool MonitorRect(const QScreen& screen, QRect& rect) {
     xcb_connection_t* c = Connection();
-    if (c == nullptr) {
-        return false;
-    }
-    const xcb_query_extension_reply_t* randr = xcb_get_extension_data(c, &xcb_randr_id);
-    if (randr == nullptr || randr->present == 0) {
+    if (c == nullptr || !HasRandr(c)) {
         return false;
     }
     const auto reply =
@@ -54,7 +37,7 @@ bool MonitorRect(const QScreen& screen, QRect& rect) {
     return found && !rect.isEmpty();
 }
 
-bool WindowRect(TWindowId window, QRect& rect) {
+bool WindowGeometry(TWindowId window, QRect& rect) {
     xcb_connection_t* c = Connection();
     if (c == nullptr || window == 0) {
         return false;
@@ -69,20 +52,11 @@ bool WindowRect(TWindowId window, QRect& rect) {
 
 bool WindowSize(TWindowId window, QSize& size) {
     QRect rect;
-    if (!WindowRect(window, rect)) {
+    if (!WindowGeometry(window, rect)) {
         return false;
     }
     size = rect.size();
     return true;
-}
-
-bool TooFewColours(TWindowId window) {
-    xcb_connection_t* c = Connection();
-    if (c == nullptr || window == 0) {
-        return false;
-    }
-    const auto reply = Geometry(c, window);
-    return reply != nullptr && reply->depth < 15;
 }
 
 void SetWindowGeometry(TWindowId window, const QRect& rect) {

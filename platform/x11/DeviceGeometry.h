@@ -16,15 +16,12 @@ namespace X11 {
 // top-left corner (the toolkit keeps that corner in device pixels). False when RandR names none.
 bool MonitorRect(const QScreen& screen, QRect& rect);
 
-// The window's place in its parent and its size; false when the id names no window.
-bool WindowRect(TWindowId window, QRect& rect);
+// The window's place in its parent and its size, border left out; false when the id names no
+// window.
+bool WindowGeometry(TWindowId window, QRect& rect);
 
 // The window's size; false when the id names no window.
 bool WindowSize(TWindowId window, QSize& size);
-
-// True when the toolkit paints nothing into the window: fewer than 15 bits a pixel (a palette
-// display). False for a window the id does not name.
-bool TooFewColours(TWindowId window);
 
 // Moves and sizes the window.
 void SetWindowGeometry(TWindowId window, const QRect& rect);

@@ -37,20 +37,17 @@ std::string THostWindow::CannotHoldChild(std::uint32_t id, std::uint32_t child) 
     return std::string();
 }
 
-bool THostWindow::WindowRect(std::uint32_t id, int& width, int& height) {
+bool THostWindow::OuterSize(std::uint32_t id, int& width, int& height) {
+    // A pixmap's id passes a geometry request: only a window counts.
     if (!IsWindow(id)) {
         return false;
     }
-    xcb_connection_t* c = Connection();
-    xcb_generic_error_t* error = nullptr;
-    const auto reply = Own(xcb_get_geometry_reply(c, xcb_get_geometry(c, id), &error));
-    const auto ownError = Own(error);
-    const bool found = reply != nullptr && error == nullptr;
-    if (found) {
+    const auto reply = X11::Geometry(Connection(), id);
+    if (reply != nullptr) {
         width = reply->width + 2 * reply->border_width;
         height = reply->height + 2 * reply->border_width;
     }
-    return found;
+    return reply != nullptr;
 }
 
 THostWindow::THostWindow(std::uint32_t id, TWndProc wndProc)

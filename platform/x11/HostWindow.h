@@ -33,7 +33,7 @@ class THostWindow final : public QAbstractNativeEventFilter {
     static std::string CannotHoldChild(std::uint32_t id, std::uint32_t child);
     // The size of the host's whole window rectangle, border included; false when the id names
     // no window.
-    static bool WindowRect(std::uint32_t id, int& width, int& height);
+    static bool OuterSize(std::uint32_t id, int& width, int& height);
 
     THostWindow(std::uint32_t id, TWndProc wndProc);
     ~THostWindow() override;

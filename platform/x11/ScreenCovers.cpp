@@ -27,13 +27,6 @@ void Tell(const std::function<void()>& what) {
     }
 }
 
-// Whether the server has RandR: xcb closes the connection on a request of an extension the
-// server lacks.
-bool HasRandr(xcb_connection_t* c) {
-    const xcb_query_extension_reply_t* randr = xcb_get_extension_data(c, &xcb_randr_id);
-    return randr != nullptr && randr->present != 0;
-}
-
 // Every device pixel of the monitor, at any scale: the X window itself takes the monitor's device
 // rectangle where RandR tells it (the toolkit rounds a monitor's size to its own scaled units and
 // misses some moves of a monitor). False when RandR does not.
@@ -44,7 +37,7 @@ bool FitDevice(QWindow& window, const QScreen& screen) {
     }
     const auto id = static_cast<X11::TWindowId>(window.winId());
     QRect now;
-    if (!X11::WindowRect(id, now) || now != device) {
+    if (!X11::WindowGeometry(id, now) || now != device) {
         X11::SetWindowGeometry(id, device);
     }
     return true;
@@ -137,7 +130,7 @@ void TScreenCovers::Show() {
     connect(&FSaver, &QWindow::screenChanged, this, [this] { Sync(); });
     // The toolkit already asks RandR for its changes; the covers look at them too.
     xcb_connection_t* c = X11::Connection();
-    if (c != nullptr && HasRandr(c)) {
+    if (c != nullptr && X11::HasRandr(c)) {
         FRandrEvent = xcb_get_extension_data(c, &xcb_randr_id)->first_event;
         QCoreApplication::instance()->installNativeEventFilter(this);
         FFilterInstalled = true;

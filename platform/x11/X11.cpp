@@ -3,11 +3,13 @@
 #include <QGuiApplication>
 
 #include <unistd.h>
+#include <xcb/randr.h>
 #include <xcb/xcb.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace X11 {
 
@@ -15,6 +17,12 @@ namespace {
 
 // The connection whose loss ends the process with 0; null when none is covered.
 xcb_connection_t* Covered = nullptr;
+
+// The toolkit's X11 side, or nullptr when there is none.
+QNativeInterface::QX11Application* Toolkit() {
+    return qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
+                              : nullptr;
+}
 
 // Runs at exit: the toolkit's and Xlib's handlers for a lost display call exit(1), which lands
 // here while the broken connection still exists.
@@ -39,9 +47,13 @@ void StopCoveringLoss() {
 }
 
 xcb_connection_t* Connection() {
-    auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
-                                   : nullptr;
+    auto* x11 = Toolkit();
     return x11 != nullptr ? x11->connection() : nullptr;
+}
+
+_XDisplay* Display() {
+    auto* x11 = Toolkit();
+    return x11 != nullptr ? x11->display() : nullptr;
 }
 
 bool DisplayReachable() {
@@ -68,11 +80,16 @@ bool Exists(xcb_connection_t* c, TWindowId id) {
     return reply != nullptr && error == nullptr;
 }
 
-TWindowId RootOf(xcb_connection_t* c, TWindowId id) {
+TReply<xcb_get_geometry_reply_t> Geometry(xcb_connection_t* c, TWindowId id) {
     xcb_generic_error_t* error = nullptr;
-    const auto reply = Own(xcb_get_geometry_reply(c, xcb_get_geometry(c, id), &error));
+    auto reply = Own(xcb_get_geometry_reply(c, xcb_get_geometry(c, id), &error));
     const auto ownError = Own(error);
-    return reply != nullptr && error == nullptr ? reply->root : 0;
+    return error == nullptr ? std::move(reply) : nullptr;
+}
+
+TWindowId RootOf(xcb_connection_t* c, TWindowId id) {
+    const auto reply = Geometry(c, id);
+    return reply != nullptr ? reply->root : 0;
 }
 
 TWindowId FirstRoot(xcb_connection_t* c) {
@@ -86,12 +103,26 @@ bool ScreenSize(TWindowId window, int& width, int& height) {
     if (root == 0) {
         return false;
     }
-    const auto reply = Own(xcb_get_geometry_reply(c, xcb_get_geometry(c, root), nullptr));
+    const auto reply = Geometry(c, root);
     if (reply != nullptr) {
         width = reply->width;
         height = reply->height;
     }
     return reply != nullptr;
+}
+
+bool TooFewColours(TWindowId window) {
+    xcb_connection_t* c = Connection();
+    if (c == nullptr || window == 0) {
+        return false;
+    }
+    const auto reply = Geometry(c, window);
+    return reply != nullptr && reply->depth < 15;
+}
+
+bool HasRandr(xcb_connection_t* c) {
+    const xcb_query_extension_reply_t* randr = xcb_get_extension_data(c, &xcb_randr_id);
+    return randr != nullptr && randr->present != 0;
 }
 
 }  // namespace X11

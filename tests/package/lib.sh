@@ -85,7 +85,7 @@ save_seconds_from_menu() {
     # shellcheck disable=SC2086 # the Exec line is split into words as the menu splits it
     as_user $exec_line >"$HOME_DIR/dialog.log" 2>&1 &
     pid=$!
-    window=$(timeout "$WAIT_LIMIT" xdotool search --sync --onlyvisible --name '^About Tumbra XE$' |
+    window=$(timeout "$WAIT_LIMIT" xdotool search --sync --onlyvisible --name "^$DIALOG_TITLE\$" |
         head -n 1)
     if [ -z "$window" ]; then
         fail "the settings entry opened no dialog: $(cat "$HOME_DIR/dialog.log")"

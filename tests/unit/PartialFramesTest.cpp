@@ -15,6 +15,7 @@
 #include "EngineFixture.h"
 #include "clock/Face.h"
 #include "clock/FrameBox.h"
+#include "clock/Projection.h"
 
 namespace {
 
@@ -86,8 +87,8 @@ TMatrix LookAt(const std::array<double, 3>& eye, const std::array<double, 3>& ce
 // Where a point of a drum's quad lands in window coordinates.
 std::array<double, 2> Project(int width, int height, double position, double x, double y,
                               double z) {
-    TTumbra::TFrustum f{};
-    EXPECT_TRUE(TTumbra::FrustumFor(width, height, f));
+    TFrustum f{};
+    EXPECT_TRUE(FrustumFor(width, height, f));
     const TMatrix translate = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, position, 0, 1};
     const TMatrix m = Multiply(Frustum(f.Left, f.Right, f.Bottom, f.Top, 1, 1000),
                                Multiply(LookAt({10.5, 0, 0}, {0, 0, 0}, {0, 0, 1}), translate));

@@ -13,7 +13,7 @@ export XDG_CONFIG_HOME="$WORK/config"
 xset r off
 
 depth=$(xdpyinfo | awk '/depth of root window:/ { print $5 }')
-error_window() { xdotool search --name '^Error$' 2>/dev/null | head -1; }
+error_window() { xdotool search --name "^$GL_ERROR_TITLE\$" 2>/dev/null | head -1; }
 has_error_window() { [ -n "$(error_window)" ]; }
 
 for mode in saver preview dialog; do

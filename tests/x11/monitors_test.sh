@@ -17,7 +17,7 @@ name_in_key_store "$WORK/Tumbra.ini"
 
 # The desktop's colour: a pixel of it on screen means something is not covered.
 DESKTOP=3060a0
-COVER='^Tumbra cover$'
+COVER="^$COVER_TITLE\$"
 
 # --- the X server -------------------------------------------------------------------------------
 XORG_PID=""
@@ -115,7 +115,7 @@ start_saver() {
 }
 # The program's visible cover windows, one id a line, and every cover window, mapped or not.
 covers() { xdotool search --onlyvisible --name "$COVER" 2>/dev/null; }
-any_cover_window() { xwininfo -root -children 2>/dev/null | grep -q '"Tumbra cover"'; }
+any_cover_window() { xwininfo -root -children 2>/dev/null | grep -qF "\"$COVER_TITLE\""; }
 # covered_by_one GEOMETRY: exactly one cover shows, with this geometry.
 covered_by_one() {
     local ids

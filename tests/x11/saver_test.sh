@@ -25,10 +25,10 @@ start_saver() {
     env XDG_CONFIG_HOME="$WORK/config" "${FAKETIME_ENV[@]}" "$TUMBRA_SCR" /s >"$WORK/out" 2>&1 &
     pid=$!
 }
-# saver_window [TITLE]: WINDOW is the saver's window titled TITLE (Form1 unless given); the test
-# ends when none shows.
+# saver_window [TITLE]: WINDOW is the saver's window titled TITLE (the clock's unless given); the
+# test ends when none shows.
 saver_window() {
-    local title=${1:-Form1}
+    local title=${1:-$SAVER_TITLE}
     wait_for_window "$title" "$pid" && return
     process_gone "$pid" && fail_now "the saver ended before its window showed"
     fail_now "no window named $title within ${WAIT_LIMIT}s"

@@ -38,7 +38,7 @@ catches_signals() {
 }
 # The mode's window is on screen.
 window_shows() { mode_shows "$mode" "$PID" 300x200; }
-gl_box() { [ -n "$(xdotool search --onlyvisible --name '^Error$' 2>/dev/null)" ]; }
+gl_box() { [ -n "$(xdotool search --onlyvisible --name "^$GL_ERROR_TITLE\$" 2>/dev/null)" ]; }
 
 # The X server's own saver starts once the display is idle for a second: it can only when no
 # client holds it off any more.

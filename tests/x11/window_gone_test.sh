@@ -27,8 +27,9 @@ pid=$!
 if wait_until "$WAIT_LIMIT" has_error_box; then
     xdotool windowfocus --sync "$(error_box)" key Return
 fi
-wait_until "$WAIT_LIMIT" eval '[ -n "$(toplevel_named Form2)" ]' || fail "preview: no window"
-window=$(toplevel_named Form2)
+wait_until "$WAIT_LIMIT" eval '[ -n "$(toplevel_named "$PREVIEW_TITLE")" ]' ||
+    fail "preview: no window"
+window=$(toplevel_named "$PREVIEW_TITLE")
 xdotool windowclose "${window%% *}"
 expect_exit "$pid" 0 "preview window destroyed"
 expect_no_reports "preview window destroyed"

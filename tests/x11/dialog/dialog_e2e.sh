@@ -34,7 +34,7 @@ start_dialog() {
     pid=$!
 }
 # dialog_shows: WINDOW is the dialog's window; the test ends when it does not show.
-dialog_shows() { wait_for_window 'About Tumbra XE' || fail_now "the dialog did not appear"; }
+dialog_shows() { wait_for_window "$DIALOG_TITLE" || fail_now "the dialog did not appear"; }
 # ends PID: the process ends with exit code 0.
 ends() { expect_exit "$1" 0 "$case_name"; }
 

@@ -17,9 +17,10 @@ check_bad_id() {
     fi
     box=$(error_box)
     xdotool windowfocus --sync "$box" key Return
-    wait_until "$WAIT_LIMIT" eval '[ -n "$(toplevel_named Form2)" ] && ! has_error_box' ||
+    wait_until "$WAIT_LIMIT" \
+        eval '[ -n "$(toplevel_named "$PREVIEW_TITLE")" ] && ! has_error_box' ||
         fail "$what: no window after the message"
-    window=$(toplevel_named Form2)
+    window=$(toplevel_named "$PREVIEW_TITLE")
     [ "${window#* }" = "193x144+0+0" ] || fail "$what: the window is '$window'"
     has_error_box && fail "$what: a second error message"
     kill -TERM "$pid"

@@ -32,12 +32,12 @@ run() {
             child)
                 wait_until "$WAIT_LIMIT" child_is "$HOST_ID" "300x200+0+0" ||
                     fail "$what: the preview is not in the host"
-                [ -z "$(toplevel_named Form2)" ] || fail "$what: a window of its own"
+                [ -z "$(toplevel_named "$PREVIEW_TITLE")" ] || fail "$what: a window of its own"
                 ;;
             own)
-                wait_until "$WAIT_LIMIT" eval '[ -n "$(toplevel_named Form2)" ]' ||
+                wait_until "$WAIT_LIMIT" eval '[ -n "$(toplevel_named "$PREVIEW_TITLE")" ]' ||
                     fail "$what: no window of its own"
-                window=$(toplevel_named Form2)
+                window=$(toplevel_named "$PREVIEW_TITLE")
                 [ "${window#* }" = "193x144+0+0" ] || fail "$what: the window is '$window'"
                 ;;
         esac

@@ -26,7 +26,7 @@ for stage in watched reparent map; do
         fi
         stop_host
         expect_no_orphans "$what"
-        [ -z "$(toplevel_named Form2)" ] || fail "$what: a window is left"
+        [ -z "$(toplevel_named "$PREVIEW_TITLE")" ] || fail "$what: a window is left"
         runs=$((runs + 1))
     done
 done
