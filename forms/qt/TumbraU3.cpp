@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "Pictures.h"
+#include "clock/About.h"
 #include "clock/Face.h"
 #include "clock/SettingsFile.h"
 #include "forms/qt/QtConvert.h"
@@ -26,26 +27,10 @@
 
 namespace {
 
-struct TLanguage {
-    TFlag Flag;
-    const char* CaptionPrefix;
-    const char* Credit1;  // the authors' profession
-    const char* Credit2;  // their field of work
-};
-
-// In the order of the buttons, SpeedButton2 to SpeedButton8.
-const std::array<TLanguage, 7> kLanguages = {{
-    {TFlag::UnitedKingdom, "About ", "Software engineers", "Clocks and computer graphics"},
-    {TFlag::Galicia, "Acerca de ", "Enxeñeiros de software", "Reloxos e gráficos por computador"},
-    {TFlag::Spain, "Acerca de ", "Ingenieros de software", "Relojes y gráficos por ordenador"},
-    {TFlag::France, "Sur ", "Ingénieurs logiciel", "Horloges et infographie"},
-    {TFlag::Germany, "\u00DCber ", "Softwareingenieure", "Uhren und Computergrafik"},
-    {TFlag::Italy, "Circa ", "Ingegneri del software", "Orologi e computer grafica"},
-    {TFlag::Portugal, "Sobre ", "Engenheiros de software", "Relógios e computação gráfica"},
-}};
-
-const char* const kAuthorLine = "The Tumbra developers";
-const char* const kContactLine = "tumbra@example.org";
+// The flags of the language buttons, in the order of the languages.
+const std::array<TFlag, kLanguages.size()> kFlags = {
+    TFlag::UnitedKingdom, TFlag::Galicia, TFlag::Spain,   TFlag::France,
+    TFlag::Germany,       TFlag::Italy,   TFlag::Portugal};
 
 QFont PixelFont(const char* family, int pixelHeight, bool bold) {
     QFont font{QString::fromLatin1(family)};
@@ -180,7 +165,7 @@ TForm3::TForm3(TApplication& app)
     for (std::size_t i = 0; i < kLanguages.size(); ++i) {
         QToolButton* button = languageButtons[i];
         const QPixmap picture =
-            FlagButtonPicture(kLanguages[i].Flag, button->width() - 4, button->height() - 4);
+            FlagButtonPicture(kFlags[i], button->width() - 4, button->height() - 4);
         button->setIcon(QIcon(picture));
         button->setIconSize(picture.size());
     }
