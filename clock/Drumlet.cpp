@@ -1,9 +1,8 @@
 #include "Drumlet.h"
 
 #include "Face.h"
+#include "GLEnum.h"
 #include "Projection.h"
-
-#include <GL/gl.h>
 
 #include <cmath>
 #include <numbers>
@@ -96,21 +95,22 @@ void TDrumlet::Draw(const double& angle) {
     // The texture made from the face is drawn again as long as the face stays as it was: a new
     // texture costs the driver an allocation, clearing and converting a megabyte every frame.
     if (FTexture != 0 && !FTextureStale) {
-        FGL.BindTexture(GL_TEXTURE_2D, FTexture);
+        FGL.BindTexture(GLEnum::kTexture2D, FTexture);
     } else {
         if (FTexture != 0) {
             FGL.DeleteTexture(FTexture);
         }
         FTexture = FGL.GenTexture();
-        FGL.BindTexture(GL_TEXTURE_2D, FTexture);
-        FGL.TexImage2D(GL_TEXTURE_2D, 0, 3, FSize, FSize, 0, GL_RGB, GL_UNSIGNED_BYTE,
-                       FPixels.get());
+        FGL.BindTexture(GLEnum::kTexture2D, FTexture);
+        FGL.TexImage2D(GLEnum::kTexture2D, 0, 3, FSize, FSize, 0, GLEnum::kRGB,
+                       GLEnum::kUnsignedByte, FPixels.get());
         FTextureStale = false;
     }
-    FGL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    FGL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    FGL.TexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, static_cast<float>(GL_MODULATE));
-    FGL.Enable(GL_TEXTURE_2D);
+    FGL.TexParameteri(GLEnum::kTexture2D, GLEnum::kTextureMagFilter, GLEnum::kLinear);
+    FGL.TexParameteri(GLEnum::kTexture2D, GLEnum::kTextureMinFilter, GLEnum::kLinear);
+    FGL.TexEnvf(GLEnum::kTextureEnv, GLEnum::kTextureEnvMode,
+                static_cast<float>(GLEnum::kModulate));
+    FGL.Enable(GLEnum::kTexture2D);
 
     // The picture's corners, in the order of the quad's: its top row (t = 1) along the edge that
     // is at the top at rest.
@@ -120,7 +120,7 @@ void TDrumlet::Draw(const double& angle) {
     FGL.PushMatrix();
     FGL.Translated(0.0, FPosition, 0.0);
     FGL.Color3d(1.0, 1.0, 1.0);
-    FGL.Begin(GL_QUADS);
+    FGL.Begin(GLEnum::kQuads);
     for (int i = 0; i < 4; ++i) {
         const TScenePoint& n = quad.Normal;
         const TScenePoint& p = quad.Corners[i];
@@ -129,7 +129,7 @@ void TDrumlet::Draw(const double& angle) {
         FGL.Vertex3d(p.X, p.Y, p.Z);
     }
     FGL.End();
-    FGL.Disable(GL_TEXTURE_2D);
+    FGL.Disable(GLEnum::kTexture2D);
     FGL.PopMatrix();
 }
 

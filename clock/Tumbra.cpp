@@ -1,9 +1,8 @@
 #include "Tumbra.h"
 
-#include <GL/gl.h>
-
 #include "Face.h"
 #include "FrameBox.h"
+#include "GLEnum.h"
 #include "Projection.h"
 
 namespace {
@@ -132,8 +131,8 @@ void TTumbra::Render() {
     if (!FPlatform.GLInitDone) {
         if (InitGL()) {
             Resize();
-            gl.Clear(GL_COLOR_BUFFER_BIT);
-            gl.Clear(GL_DEPTH_BUFFER_BIT);
+            gl.Clear(GLEnum::kColorBufferBit);
+            gl.Clear(GLEnum::kDepthBufferBit);
             FHost->SwapBuffers();
         } else {
             // No context: no GL call may follow. The loop ends when control returns to it.
@@ -160,10 +159,10 @@ void TTumbra::Render() {
     FHost->MakeCurrent();
     if (!whole) {
         gl.Scissor(plan.Area.X, plan.Area.Y, plan.Area.Width, plan.Area.Height);
-        gl.Enable(GL_SCISSOR_TEST);
+        gl.Enable(GLEnum::kScissorTest);
     }
-    gl.Clear(GL_COLOR_BUFFER_BIT);
-    gl.Clear(GL_DEPTH_BUFFER_BIT);
+    gl.Clear(GLEnum::kColorBufferBit);
+    gl.Clear(GLEnum::kDepthBufferBit);
     SetupCamera();
 
     // The caption goes first, so that a face repainted for it already shows the new form.
@@ -180,7 +179,7 @@ void TTumbra::Render() {
         FProjectionChanged = false;
         FSettingsChanged = false;
     } else {
-        gl.Disable(GL_SCISSOR_TEST);
+        gl.Disable(GLEnum::kScissorTest);
         FHost->ShowBox(plan.Area);
     }
 }
@@ -276,7 +275,7 @@ void TTumbra::Resize() {
     FHost->MakeCurrent();
     IGL& gl = *FPlatform.GL;
     gl.Viewport(0, 0, w, h);
-    gl.MatrixMode(GL_PROJECTION);
+    gl.MatrixMode(GLEnum::kProjection);
     gl.LoadIdentity();
     gl.Frustum(f.Left, f.Right, f.Bottom, f.Top, Camera::kNear, Camera::kFar);
     FViewWidth = w;
@@ -286,9 +285,9 @@ void TTumbra::Resize() {
 
 void TTumbra::SetupCamera() {
     IGL& gl = *FPlatform.GL;
-    gl.MatrixMode(GL_MODELVIEW);
+    gl.MatrixMode(GLEnum::kModelView);
     gl.LoadIdentity();
     gl.LookAt(Camera::kEyeDistance, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 1.0);
-    gl.Enable(GL_DEPTH_TEST);
-    gl.Enable(GL_NORMALIZE);
+    gl.Enable(GLEnum::kDepthTest);
+    gl.Enable(GLEnum::kNormalize);
 }

@@ -3,6 +3,8 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include "clock/GLEnum.h"
+
 void TRealGL::Clear(std::uint32_t mask) {
     glClear(mask);
 }
@@ -83,3 +85,22 @@ void TRealGL::TexCoord2d(double s, double t) {
 void TRealGL::Vertex3d(double x, double y, double z) {
     glVertex3d(x, y, z);
 }
+
+// The core names these GL numbers itself; they must be the ones the real header gives.
+static_assert(GLEnum::kColorBufferBit == GL_COLOR_BUFFER_BIT);
+static_assert(GLEnum::kDepthBufferBit == GL_DEPTH_BUFFER_BIT);
+static_assert(GLEnum::kQuads == GL_QUADS);
+static_assert(GLEnum::kDepthTest == GL_DEPTH_TEST);
+static_assert(GLEnum::kNormalize == GL_NORMALIZE);
+static_assert(GLEnum::kScissorTest == GL_SCISSOR_TEST);
+static_assert(GLEnum::kTexture2D == GL_TEXTURE_2D);
+static_assert(GLEnum::kUnsignedByte == GL_UNSIGNED_BYTE);
+static_assert(GLEnum::kModelView == GL_MODELVIEW);
+static_assert(GLEnum::kProjection == GL_PROJECTION);
+static_assert(GLEnum::kRGB == GL_RGB);
+static_assert(GLEnum::kModulate == GL_MODULATE);
+static_assert(GLEnum::kTextureEnvMode == GL_TEXTURE_ENV_MODE);
+static_assert(GLEnum::kTextureEnv == GL_TEXTURE_ENV);
+static_assert(GLEnum::kLinear == GL_LINEAR);
+static_assert(GLEnum::kTextureMagFilter == GL_TEXTURE_MAG_FILTER);
+static_assert(GLEnum::kTextureMinFilter == GL_TEXTURE_MIN_FILTER);
