@@ -3,6 +3,7 @@
 # tests, and, on a private Xvfb, the window, GL and end-to-end tests; then the same under
 # AddressSanitizer and UndefinedBehaviorSanitizer, and a bounded run of the fuzzer. The program
 # built as Debian builds it (its flags, warnings not errors) runs the tests that need no display.
+# The Windows program, cross-built, runs its tests under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -23,6 +24,8 @@ cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 cmake --preset distro >/dev/null
 cmake --build --preset distro
+cmake --preset windows >/dev/null
+cmake --build --preset windows
 
 # The Debian package, for the package tests (they install it, run it in the screen-saver hosts
 # and remove it again).
@@ -45,3 +48,5 @@ echo "== fuzzer"
 ctest --preset fuzz
 echo "== tests of the distribution build"
 ctest --preset distro
+echo "== tests of the Windows program under Wine"
+bash scripts/test-windows.sh
