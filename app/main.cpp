@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     const TStartMode mode = SelectStartMode(args);
 
-    TApplication application(argc, argv);
+    TApplication application(argc, argv, ToolkitPlatformFor(mode));
     try {
         application.Initialize();
         application.SetTitle("Tumbra XE");

@@ -21,6 +21,7 @@
 #include "platform/posix/FileSystem.h"
 #include "platform/posix/KeyStore.h"
 #include "platform/posix/LocalClock.h"
+#include "platform/wayland/Wayland.h"
 #include "platform/x11/X11.h"
 
 namespace {
@@ -88,6 +89,23 @@ void NoSessionBusAutolaunch() {
 }
 
 }  // namespace
+
+std::string ToolkitPlatformFor(TStartMode mode) {
+    // The compositor's socket lies in the session's runtime folder.
+    UseSessionRuntimeDirectory();
+    switch (mode) {
+        case TStartMode::FullScreen:
+            return Wayland::CompositorReachable() ? "wayland" : "xcb";
+        case TStartMode::Preview:
+            return "xcb";
+        case TStartMode::Settings: {
+            const char* display = std::getenv("DISPLAY");
+            const bool noX = display == nullptr || *display == '\0';
+            return noX && Wayland::CompositorReachable() ? "wayland" : "xcb";
+        }
+    }
+    return "xcb";
+}
 
 struct TApplication::TServices {
     TLocalClock Clock;

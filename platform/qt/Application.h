@@ -7,6 +7,7 @@
 
 #include "clock/Exception.h"
 #include "clock/Platform.h"
+#include "clock/StartMode.h"
 
 class QApplication;
 class TTerminationSignals;
@@ -21,13 +22,20 @@ class TForm {
     virtual void Close() {}
 };
 
+// The toolkit's platform for a start mode. The full-screen clock is a Wayland client whenever a
+// Wayland compositor answers at WAYLAND_DISPLAY, even when DISPLAY names its X server too: an X
+// window under XWayland sees no input of the Wayland programs. The preview lives inside a host's
+// X window and always runs on X11; the dialog runs on Wayland only where there is no X display.
+// Everything else runs on X11.
+std::string ToolkitPlatformFor(TStartMode mode);
+
 // The application object: owns the toolkit, the one main window and the platform services the
 // clock engine draws on, and shows exceptions that no handler caught.
 class TApplication final : public IApplication {
   public:
-    // The command line is Tumbra's alone: the toolkit sees none of it. Tumbra is an X11 program
-    // and its toolkit always runs on X11; tests of the object itself, with no display, may name
-    // another of the toolkit's platforms.
+    // The command line is Tumbra's alone: the toolkit sees none of it. The toolkit runs on the
+    // platform named here (ToolkitPlatformFor picks it for the program); tests of the object
+    // itself, with no display, may name another of the toolkit's platforms.
     TApplication(int& argc, char** argv, const std::string& toolkitPlatform = "xcb");
     ~TApplication() override;
     TApplication(const TApplication&) = delete;

@@ -5,12 +5,14 @@
 #include "WindowWatch.h"
 #include "X11.h"
 
+#include <QBackingStore>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScreen>
 #include <QTimer>
 
@@ -106,6 +108,34 @@ void TCoverWindow::mouseMoveEvent(QMouseEvent* event) {
 void TCoverWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
     Tell(FInput.Gone);
+}
+
+void TCoverWindow::exposeEvent(QExposeEvent* event) {
+    QWindow::exposeEvent(event);
+    if (X11::Connection() == nullptr && isExposed()) {
+        PaintBlack();
+    }
+}
+
+void TCoverWindow::resizeEvent(QResizeEvent* event) {
+    QWindow::resizeEvent(event);
+    if (X11::Connection() == nullptr && isExposed()) {
+        PaintBlack();
+    }
+}
+
+void TCoverWindow::PaintBlack() {
+    if (!FBacking) {
+        FBacking = std::make_unique<QBackingStore>(this);
+    }
+    const QRect rect(QPoint(), size());
+    FBacking->resize(size());
+    FBacking->beginPaint(rect);
+    QPainter painter(FBacking->paintDevice());
+    painter.fillRect(rect, Qt::black);
+    painter.end();
+    FBacking->endPaint();
+    FBacking->flush(rect);
 }
 
 TScreenCovers::TScreenCovers(QWindow& saver, TCoverInput input)

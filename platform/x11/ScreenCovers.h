@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+class QBackingStore;
 class QScreen;
 class TWindowWatch;
 
@@ -22,7 +23,9 @@ struct TCoverInput {
 };
 
 // A plain black window over one monitor, above all others, without a pointer and off the task
-// bar. The X server itself fills it with black whenever it shows: the program never draws on it.
+// bar. The X server itself fills it with black whenever it shows: the program never draws on it
+// there. A Wayland compositor shows a window only once it has a frame: there the window paints
+// one black frame whenever it shows or changes size.
 class TCoverWindow final : public QWindow {
   public:
     TCoverWindow(QScreen* screen, const TCoverInput& input);
@@ -41,11 +44,17 @@ class TCoverWindow final : public QWindow {
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void exposeEvent(QExposeEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
   private:
+    // Without an X server to fill the window: one black frame of the window's size.
+    void PaintBlack();
+
     QScreen* FScreen;
     const TCoverInput& FInput;
     std::unique_ptr<TWindowWatch> FWatch;
+    std::unique_ptr<QBackingStore> FBacking;
 };
 
 // Covers every monitor but the one the saver's window is on, each with a TCoverWindow, and

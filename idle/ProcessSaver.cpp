@@ -1,0 +1,45 @@
+#include "ProcessSaver.h"
+
+#include <cstdio>
+
+TProcessSaver::TProcessSaver(std::string program, std::function<void()> ended)
+    : FProgram(std::move(program)), FEnded(std::move(ended)) {
+    FProcess.setProcessChannelMode(QProcess::ForwardedChannels);
+    FKillTimer.setSingleShot(true);
+    FKillTimer.setInterval(5000);
+    QObject::connect(&FKillTimer, &QTimer::timeout, &FProcess, [this] { FProcess.kill(); });
+    QObject::connect(&FProcess, &QProcess::finished, &FProcess, [this] {
+        FKillTimer.stop();
+        FEnded();
+    });
+    QObject::connect(
+        &FProcess, &QProcess::errorOccurred, &FProcess, [this](QProcess::ProcessError error) {
+            if (error == QProcess::FailedToStart) {
+                std::fprintf(stderr, "tumbra-idle: cannot start %s: %s\n", FProgram.c_str(),
+                             FProcess.errorString().toLocal8Bit().constData());
+                FEnded();
+            }
+        });
+}
+
+TProcessSaver::~TProcessSaver() {
+    // No saver outlives the launcher.
+    if (FProcess.state() != QProcess::NotRunning) {
+        FProcess.disconnect();
+        FProcess.kill();
+        FProcess.waitForFinished(5000);
+    }
+}
+
+bool TProcessSaver::Running() const {
+    return FProcess.state() != QProcess::NotRunning;
+}
+
+void TProcessSaver::Start() {
+    FProcess.start(QString::fromStdString(FProgram), {QStringLiteral("/s")});
+}
+
+void TProcessSaver::Stop() {
+    FProcess.terminate();
+    FKillTimer.start();
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QProcess>
+#include <QTimer>
+
+#include <functional>
+#include <string>
+
+#include "Launcher.h"
+
+// The saver as a child process: "PROGRAM /s", with the launcher's output channels. Asked to end,
+// it gets SIGTERM, and SIGKILL if it has not ended a few seconds later.
+class TProcessSaver final : public ISaver {
+  public:
+    TProcessSaver(std::string program, std::function<void()> ended);
+    ~TProcessSaver() override;
+    bool Running() const override;
+    void Start() override;
+    void Stop() override;
+
+  private:
+    std::string FProgram;
+    std::function<void()> FEnded;
+    QProcess FProcess;
+    QTimer FKillTimer;
+};

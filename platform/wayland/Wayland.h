@@ -1,0 +1,11 @@
+#pragma once
+
+// The program's one question to a Wayland compositor of its own: Qt's Wayland platform speaks to
+// it for everything else.
+namespace Wayland {
+
+// True when WAYLAND_DISPLAY names a compositor that accepts a connection. Asked before the
+// toolkit starts, whose Wayland plugin ends the process when it cannot connect.
+bool CompositorReachable();
+
+}  // namespace Wayland
