@@ -1,0 +1,138 @@
+#!/usr/bin/env bash
+# The full-screen clock and tumbra-idle in a Wayland session: a headless sway with two outputs,
+# read with grim and typed on with wtype. With DISPLAY set as well, "Tumbra.scr /s" draws the
+# clock in the stored colours on one output, covers the other in black and ends with 0 at a key;
+# "tumbra-idle --timeout 2" starts it after two idle seconds, starts it again after a key ended
+# it, and leaves nothing running after SIGTERM. Without a compositor, tumbra-idle says what to use
+# instead and exits 2.
+# Usage: wayland_test.sh PROGRAM IDLE_PROGRAM
+# Exits 77 (skipped) without sway, grim or wtype.
+. "$(dirname "$0")/../lib.sh"
+TUMBRA_SCR=$1
+TUMBRA_IDLE=$2
+for tool in sway swaymsg grim wtype; do
+    command -v "$tool" >/dev/null || { echo "SKIP: no $tool"; exit 77; }
+done
+
+make_work wayland
+chmod 0755 "$WORK"
+show_on_failure "$WORK/out"
+
+# --- no compositor ------------------------------------------------------------------------------
+status=0
+env -i PATH=/usr/bin:/bin DBUS_SESSION_BUS_ADDRESS="unix:path=$WORK/no-bus" "$TUMBRA_IDLE" \
+    --timeout 2 >"$WORK/out" 2>&1 || status=$?
+[ "$status" -eq 2 ] || fail "without a compositor: exit code $status, expected 2"
+grep -q 'XScreenSaver' "$WORK/out" || fail "without a compositor: no word of the hosts: $(cat "$WORK/out")"
+
+# --- the session --------------------------------------------------------------------------------
+# sway refuses to run as root: under root the session is a system user's of its own.
+use_host_user tumbra-wayland-test
+home="$WORK/home"
+mkdir -p "$home/runtime" "$home/bin" "$home/config/tumbra"
+chmod 0700 "$home/runtime"
+# The programs, where that user may run them (the build folder may lie under /root), with the
+# sanitizer build's helper and leak suppressions.
+cp "$TUMBRA_SCR" "$TUMBRA_IDLE" "$home/bin/"
+program_env=(XDG_CONFIG_HOME="$home/config")
+for name in ASAN_OPTIONS UBSAN_OPTIONS; do
+    [ -n "${!name:-}" ] && program_env+=("$name=${!name}")
+done
+if [ -n "${LSAN_OPTIONS:-}" ]; then
+    cp "$(dirname "$0")/../lsan.supp" "$home/lsan.supp"
+    program_env+=("LSAN_OPTIONS=suppressions=$home/lsan.supp:print_suppressions=0")
+fi
+if [ -n "${TUMBRA_PRELOAD:-}" ]; then
+    cp "$TUMBRA_PRELOAD" "$home/bin/preload.so"
+    program_env+=(LD_PRELOAD="$home/bin/preload.so")
+fi
+# Seconds on, a blue inner panel, a green frame, a black background.
+printf '\x01\x01\x00\x00\xff\x00\x00\xff\x00\x00\xff\xff\xff\x00\x0b\x00\x00\x00DejaVu Sans\x01\x00\x00\x00' \
+    >"$home/stored.ini"
+printf '[Control Panel/Desktop]\nTumbra.ini=%s\n' "$home/stored.ini" \
+    >"$home/config/tumbra/registry.ini"
+cat >"$home/sway.config" <<'END'
+output HEADLESS-1 resolution 640x480 position 0 0
+output HEADLESS-2 resolution 640x480 position 640 0
+default_border none
+END
+chown -R "$HOST_USER" "$home"
+
+SESSION_ENV=(HOME="$home" XDG_RUNTIME_DIR="$home/runtime" PATH=/usr/bin:/bin)
+# SESSION: the command line start that runs a command as the session's user with only
+# SESSION_ENV, as the process itself (runuser would stand between it and the test's signals and
+# exit codes), so that a command started with & is the process that $! names.
+session() {
+    SESSION=(env -i "${SESSION_ENV[@]}")
+    [ "$(id -un)" = "$HOST_USER" ] ||
+        SESSION=(setpriv --reuid="$HOST_USER" --regid="$(id -gn "$HOST_USER")" --init-groups
+            "${SESSION[@]}")
+}
+as_session() { session && "${SESSION[@]}" "$@"; }
+session
+"${SESSION[@]}" WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 WLR_HEADLESS_OUTPUTS=2 \
+    sway -c "$home/sway.config" >"$WORK/sway.log" 2>&1 &
+on_exit "end_process $!"
+wayland_socket() { find "$home/runtime" -maxdepth 1 -type s -name 'wayland-*' | head -1; }
+show_on_failure "$WORK/sway.log"
+wait_until "$WAIT_LIMIT" eval '[ -n "$(wayland_socket)" ]' || fail_now "sway did not start"
+show_on_failure "$WORK/out"
+SESSION_ENV+=(WAYLAND_DISPLAY="$(basename "$(wayland_socket)")" DISPLAY="${DISPLAY:-:0}")
+session
+
+# output_colours OUTPUT: the output's colours, most frequent first: "COUNT RRGGBB" a line.
+output_colours() {
+    as_session grim -t ppm -o "$1" - | tail -c $((640 * 480 * 3)) | od -An -v -tx1 -w3 |
+        tr -d ' ' | sort | uniq -c | sort -rn
+}
+# shows_clock OUTPUT: the stored colours: the green frame and the blue panel on black.
+shows_clock() {
+    local colours
+    colours=$(output_colours "$1")
+    grep -q ' 00ff00$' <<<"$colours" && grep -q ' 0000ff$' <<<"$colours" &&
+        [ "$(head -1 <<<"$colours" | awk '{print $2}')" = 000000 ]
+}
+# covered OUTPUT: every pixel black.
+covered() { [ "$(output_colours "$1")" = "$(printf '%7d 000000' $((640 * 480)))" ]; }
+clock_and_cover() {
+    { shows_clock HEADLESS-1 && covered HEADLESS-2; } || { shows_clock HEADLESS-2 && covered HEADLESS-1; }
+}
+# A key as a user types it; wtype loses a key sent at once.
+type_key() { as_session wtype -s 300 -P a -s 100 -p a; }
+savers() { pgrep -u "$HOST_USER" -x Tumbra.scr | paste -sd ' '; }
+
+# --- the full-screen clock ----------------------------------------------------------------------
+"${SESSION[@]}" "${program_env[@]}" "$home/bin/Tumbra.scr" /s >"$WORK/out" 2>&1 &
+pid=$!
+on_exit 'end_process "$pid"'
+wait_until "$WAIT_LIMIT" clock_and_cover ||
+    fail_now "no clock on one output and cover on the other: $(output_colours HEADLESS-1 | head -3) /" \
+        "$(output_colours HEADLESS-2 | head -3)"
+type_key
+expect_exit "$pid" 0 "a key"
+pid=""
+expect_no_reports "the full-screen clock"
+
+# --- tumbra-idle --------------------------------------------------------------------------------
+started=$(now)
+"${SESSION[@]}" "${program_env[@]}" "$home/bin/tumbra-idle" --timeout 2 >"$WORK/out" 2>&1 &
+idle_pid=$!
+on_exit 'end_process "$idle_pid"'
+wait_until "$WAIT_LIMIT" clock_and_cover || fail_now "tumbra-idle started no saver"
+idle_for=$(elapsed_since "$started")
+echo "the saver showed after ${idle_for}s of idle time"
+awk -v t="$idle_for" 'BEGIN { exit !(t >= 2) }' || fail "the saver showed after ${idle_for}s, before 2s"
+first=$(savers)
+[ -n "$first" ] || fail_now "the clock shows, but no saver runs"
+type_key
+wait_until "$WAIT_LIMIT" eval '[ "$(savers)" != "$first" ]' || fail_now "the key did not end the saver"
+# The next idle time starts a new one.
+wait_until "$WAIT_LIMIT" eval '[ -n "$(savers)" ] && [ "$(savers)" != "$first" ]' ||
+    fail_now "no saver after the next idle time"
+wait_until "$WAIT_LIMIT" clock_and_cover || fail "the second saver shows no clock"
+kill -TERM "$idle_pid"
+expect_exit "$idle_pid" 0 "tumbra-idle after SIGTERM"
+idle_pid=""
+[ -z "$(savers)" ] || fail "savers left after tumbra-idle ended: $(savers)"
+expect_no_reports "tumbra-idle and its savers"
+finish
