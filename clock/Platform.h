@@ -88,6 +88,8 @@ struct TPixelFormat {
     int BlueBits = 0;
     int DepthBits = 0;
     bool DoubleBuffer = false;
+    // The format draws through a colour palette (WGL's PFD_NEED_PALETTE).
+    bool NeedsPalette = false;
 };
 
 // The panel the engine draws on: a window with an OpenGL surface.
@@ -169,6 +171,15 @@ class IFileSystem {
     virtual void WriteFileStart(const std::string& path, const std::vector<std::uint8_t>& data) = 0;
 };
 
+// How the platform writes file paths: "/" alone, or Windows' "\" (and "/") with drive letters and
+// network shares.
+enum class TPathStyle { Posix, Windows };
+#ifdef _WIN32
+inline constexpr TPathStyle kNativePathStyle = TPathStyle::Windows;
+#else
+inline constexpr TPathStyle kNativePathStyle = TPathStyle::Posix;
+#endif
+
 // Everything the engine takes from the platform, plus the flag that marks the first frame of
 // the process. A process has one of these.
 struct TPlatform {
@@ -178,6 +189,8 @@ struct TPlatform {
     IApplication* App = nullptr;
     IKeyStore* Keys = nullptr;
     IFileSystem* Files = nullptr;
+    // How ExeName and the stored path are written.
+    TPathStyle Paths = kNativePathStyle;
     bool GLInitDone = false;
     // Draws a frame on every tick, also when it would be the one already on screen. Only for
     // tests that compare the screen with and without the still ticks left out.

@@ -209,27 +209,66 @@ std::string DecodeUtf8(std::string_view bytes) {
     return text;
 }
 
-std::string ExtractFileDir(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) {
+namespace {
+
+bool IsSeparator(char c, TPathStyle style) {
+    return c == '/' || (style == TPathStyle::Windows && c == '\\');
+}
+
+bool IsDriveLetter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// "/..." on POSIX; a drive "C:\..." or a network share "\\server\..." on Windows.
+bool IsAbsolutePath(const std::string& path, TPathStyle style) {
+    if (style == TPathStyle::Posix) {
+        return !path.empty() && path.front() == '/';
+    }
+    const bool drive =
+        path.size() >= 3 && IsDriveLetter(path[0]) && path[1] == ':' && IsSeparator(path[2], style);
+    const bool share =
+        path.size() >= 2 && IsSeparator(path[0], style) && IsSeparator(path[1], style);
+    return drive || share;
+}
+
+}  // namespace
+
+std::string ExtractFileDir(const std::string& path, TPathStyle style) {
+    std::size_t last = std::string::npos;
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        if (IsSeparator(path[i], style)) {
+            last = i;
+        }
+    }
+    if (last == std::string::npos) {
         return "";
     }
-    std::string dir = path.substr(0, slash);
-    while (!dir.empty() && dir.back() == '/') {
+    std::string dir = path.substr(0, last);
+    while (!dir.empty() && IsSeparator(dir.back(), style)) {
         dir.pop_back();
+    }
+    if (style == TPathStyle::Windows) {
+        // A drive's root keeps its separator: "C:\" and not "C:", which names the drive's current
+        // folder.
+        if (dir.size() == 2 && IsDriveLetter(dir[0]) && dir[1] == ':') {
+            return dir + path[2];
+        }
+        return dir.empty() ? std::string(1, path[0]) : dir;
     }
     return dir.empty() ? "/" : dir;
 }
 
-std::string SettingsPathBeside(const std::string& exeName) {
+std::string SettingsPathBeside(const std::string& exeName, TPathStyle style) {
     // A name relative to the current folder would make the settings follow wherever the program
     // was started from: a program whose place is not known has no file beside it.
-    if (exeName.empty() || exeName.front() != '/') {
+    if (!IsAbsolutePath(exeName, style)) {
         throw Exception("Cannot find the settings file: the program's own path is not known (\"" +
                         exeName + "\")");
     }
-    const std::string dir = ExtractFileDir(exeName);
-    return dir.back() == '/' ? dir + kSettingsFileName : dir + "/" + kSettingsFileName;
+    const std::string dir = ExtractFileDir(exeName, style);
+    const char separator = style == TPathStyle::Windows ? '\\' : '/';
+    return IsSeparator(dir.back(), style) ? dir + kSettingsFileName
+                                          : dir + separator + kSettingsFileName;
 }
 
 std::size_t TMemoryFile::Read(std::uint8_t* buffer, std::size_t count) {

@@ -96,12 +96,12 @@ std::vector<std::uint8_t> WriteSettings(const TClockSettings& settings, const TF
 // The text of UTF-8 bytes, each ill-formed part replaced by U+FFFD.
 std::string DecodeUtf8(std::string_view bytes);
 
-// A path without its last component and without a trailing separator, except that the root
-// keeps its "/"; "" for a bare name.
-std::string ExtractFileDir(const std::string& path);
-// The settings file beside the program: its directory, exactly one "/", and the file name.
-// Throws Exception when exeName is not an absolute path.
-std::string SettingsPathBeside(const std::string& exeName);
+// A path without its last component and without a trailing separator, except that a root keeps
+// its separator ("/", "C:\", "\"); "" for a bare name.
+std::string ExtractFileDir(const std::string& path, TPathStyle style = kNativePathStyle);
+// The settings file beside the program: its directory, exactly one separator ("/" or "\"), and
+// the file name. Throws Exception when exeName is not an absolute path.
+std::string SettingsPathBeside(const std::string& exeName, TPathStyle style = kNativePathStyle);
 
 // An open file held in memory.
 class TMemoryFile final : public IInputFile {

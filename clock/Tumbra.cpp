@@ -252,8 +252,9 @@ bool TTumbra::SetupPixelFormat() {
         app.MessageBox("-> DescribePixelFormat <-", "Error");
         return false;
     }
-    // Fewer than 24 colour bits is the palette display of old.
-    if (format.RedBits + format.GreenBits + format.BlueBits < 24) {
+    // A format drawn through a palette, or one of fewer than 24 colour bits, is the palette
+    // display of old.
+    if (format.NeedsPalette || format.RedBits + format.GreenBits + format.BlueBits < 24) {
         app.MessageBox("-> Need palette <-", "Error");
         return false;
     }

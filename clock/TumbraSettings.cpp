@@ -8,7 +8,7 @@ std::string TTumbra::ResolveSettingsPath() {
     if (!stored.empty() && FPlatform.Files->FileExists(stored)) {
         return stored;
     }
-    return SettingsPathBeside(FPlatform.App->ExeName());
+    return SettingsPathBeside(FPlatform.App->ExeName(), FPlatform.Paths);
 }
 
 void TTumbra::LoadSettings() {

@@ -17,8 +17,13 @@ enum TFontStyle : std::uint8_t {
     fsStrikeOut = 1 << 3,
 };
 
-// The face that a fresh font starts with. DejaVu Sans is Debian's default sans-serif face.
+// The face that a fresh font starts with: Debian's default sans-serif face, and on Windows the
+// sans-serif face every Windows has.
+#ifdef _WIN32
+inline constexpr const char* kDefaultFontName = "Tahoma";
+#else
 inline constexpr const char* kDefaultFontName = "DejaVu Sans";
+#endif
 
 // A font as a plain value. Only the places that draw text turn it into a toolkit font.
 struct TFont {

@@ -205,6 +205,8 @@ struct TFakePlatform {
         Platform.App = &App;
         Platform.Keys = &Keys;
         Platform.Files = &Files;
+        // The fake program and its files have POSIX paths on every platform.
+        Platform.Paths = TPathStyle::Posix;
         GL.Log = &Log;
         Raster.Log = &Log;
         App.Log = &Log;

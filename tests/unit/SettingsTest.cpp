@@ -340,6 +340,41 @@ TEST(SettingsPath, StoredFileOrBesideTheProgram) {
     }
 }
 
+// Windows names the program with backslashes, a drive letter or a network share; the file
+// beside it takes exactly one backslash, and a drive's root keeps its own.
+TEST(SettingsPath, BesideAWindowsProgram) {
+    const struct {
+        std::string Exe;
+        std::string Path;  // "" when the program's place is not known
+    } kCases[] = {
+        {R"(C:\Program Files\Tumbra\Tumbra.scr)", R"(C:\Program Files\Tumbra\Tumbra.ini)"},
+        {R"(C:\Tumbra.scr)", R"(C:\Tumbra.ini)"},
+        {R"(c:\\dir\\Tumbra.scr)", R"(c:\\dir\Tumbra.ini)"},
+        {R"(\\server\share\Tumbra.scr)", R"(\\server\share\Tumbra.ini)"},
+        {R"(\\?\C:\long\Tumbra.scr)", R"(\\?\C:\long\Tumbra.ini)"},
+        {"C:/Windows/Tumbra.scr", R"(C:/Windows\Tumbra.ini)"},
+        {"C:Tumbra.scr", ""},
+        {R"(dir\Tumbra.scr)", ""},
+        {R"(\Tumbra.scr)", ""},
+        {"", ""},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.Exe);
+        if (c.Path.empty()) {
+            EXPECT_THROW(SettingsPathBeside(c.Exe, TPathStyle::Windows), Exception);
+        } else {
+            EXPECT_EQ(SettingsPathBeside(c.Exe, TPathStyle::Windows), c.Path);
+        }
+    }
+    // The engine takes the platform's style.
+    TFakePlatform fake;
+    fake.Platform.Paths = TPathStyle::Windows;
+    fake.App.Exe = R"(C:\Tumbra\Tumbra.scr)";
+    TFakePanel panel;
+    TTumbra clock(&panel, fake.Platform);
+    EXPECT_EQ(clock.FileName(), R"(C:\Tumbra\Tumbra.ini)");
+}
+
 // A program whose own path is not known has no folder to look in: never the current one.
 TEST(SettingsPath, AnUnknownProgramPathIsAnErrorNotARelativeName) {
     for (const std::string exe : {"", "Tumbra.scr", "bin/Tumbra.scr"}) {

@@ -295,6 +295,12 @@ TEST_F(EngineTest, SurfaceFailureShowsOneBoxEndsTheProgramAndNeverTouchesGL) {
          {5, 6, 5, 16, true},
          "-> Need palette <-",
          {"SetPixelFormat", "DescribePixelFormat"}},
+        {"a palette",
+         true,
+         true,
+         {8, 8, 8, 24, true, true},
+         "-> Need palette <-",
+         {"SetPixelFormat", "DescribePixelFormat"}},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.Name);
