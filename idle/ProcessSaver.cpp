@@ -1,10 +1,15 @@
 #include "ProcessSaver.h"
 
+#include <sys/prctl.h>
+
+#include <csignal>
 #include <cstdio>
 
 TProcessSaver::TProcessSaver(std::string program, std::function<void()> ended)
     : FProgram(std::move(program)), FEnded(std::move(ended)) {
     FProcess.setProcessChannelMode(QProcess::ForwardedChannels);
+    // A launcher that is killed outright takes its saver along: the saver gets SIGTERM.
+    FProcess.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     FKillTimer.setSingleShot(true);
     FKillTimer.setInterval(5000);
     QObject::connect(&FKillTimer, &QTimer::timeout, &FProcess, [this] { FProcess.kill(); });

@@ -9,7 +9,8 @@
 #include "Launcher.h"
 
 // The saver as a child process: "PROGRAM /s", with the launcher's output channels. Asked to end,
-// it gets SIGTERM, and SIGKILL if it has not ended a few seconds later.
+// it gets SIGTERM, and SIGKILL if it has not ended a few seconds later; it also gets SIGTERM when
+// the launcher dies.
 class TProcessSaver final : public ISaver {
   public:
     TProcessSaver(std::string program, std::function<void()> ended);

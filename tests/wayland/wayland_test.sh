@@ -3,8 +3,8 @@
 # read with grim and typed on with wtype. With DISPLAY set as well, "Tumbra.scr /s" draws the
 # clock in the stored colours on one output, covers the other in black and ends with 0 at a key;
 # "tumbra-idle --timeout 2" starts it after two idle seconds, starts it again after a key ended
-# it, and leaves nothing running after SIGTERM. Without a compositor, tumbra-idle says what to use
-# instead and exits 2.
+# it, and leaves nothing running after SIGTERM, nor when it is killed. Without a compositor,
+# tumbra-idle says what to use instead and exits 2.
 # Usage: wayland_test.sh PROGRAM IDLE_PROGRAM
 # Exits 77 (skipped) without sway, grim or wtype.
 . "$(dirname "$0")/../lib.sh"
@@ -135,4 +135,13 @@ expect_exit "$idle_pid" 0 "tumbra-idle after SIGTERM"
 idle_pid=""
 [ -z "$(savers)" ] || fail "savers left after tumbra-idle ended: $(savers)"
 expect_no_reports "tumbra-idle and its savers"
+
+# A launcher killed outright takes its saver along.
+"${SESSION[@]}" "${program_env[@]}" "$home/bin/tumbra-idle" --timeout 1 >"$WORK/out" 2>&1 &
+idle_pid=$!
+wait_until "$WAIT_LIMIT" eval '[ -n "$(savers)" ]' || fail_now "tumbra-idle started no saver"
+kill -KILL "$idle_pid"
+wait "$idle_pid" 2>/dev/null
+idle_pid=""
+wait_until "$EXIT_LIMIT" eval '[ -z "$(savers)" ]' || fail "a saver outlived its killed launcher"
 finish
