@@ -143,5 +143,5 @@ wait_until "$WAIT_LIMIT" eval '[ -n "$(savers)" ]' || fail_now "tumbra-idle star
 kill -KILL "$idle_pid"
 wait "$idle_pid" 2>/dev/null
 idle_pid=""
-wait_until "$EXIT_LIMIT" eval '[ -z "$(savers)" ]' || fail "a saver outlived its killed launcher"
+wait_until "$WAIT_LIMIT" eval '[ -z "$(savers)" ]' || fail "a saver outlived its killed launcher"
 finish
