@@ -1,0 +1,111 @@
+#pragma once
+
+#include <windows.h>
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "clock/Platform.h"
+#include "clock/Tumbra.h"
+#include "forms/win32/Choosers.h"
+
+// The settings dialog: a live preview with the About texts over it, the settings controls,
+// "OK" and "Cancel". A dialog of the system's dialog manager, so that Tab, Enter ("OK") and
+// Escape ("Cancel") work as in every Windows dialog; its controls are laid out in pixels of a
+// 96 dpi screen and scaled with the monitor's DPI. The controls keep the names of the form
+// they stand for:
+//
+//   SpeedButton2 ... 8  the language flags above the preview: English, Galician, Spanish,
+//                       French, German, Italian, Portuguese; one of them is always down
+//   Panel1              the preview: the engine draws on GLPanel, LinkLabel1 ... 5 stand over
+//                       it (title, author, the two credit lines, contact)
+//   Panel2              the check-box row: CheckBox1 "Format 24 h", CheckBox2 "Show seconds"
+//   Panel3              the colour and font rows:
+//     Label1, Panel6    "Frame color:" and its swatch; SpeedButton9 covers the swatch and
+//                       opens ColorDialog1
+//     Label2, Panel7    "Background color:" and its swatch; SpeedButton10 covers the swatch
+//                       and opens ColorDialog2
+//     Panel4            frames the font button SpeedButton1, which opens FontDialog1
+//     Panel5            the font sample "Tumbra": the digit font at 12 points on the
+//                       background colour
+//   BitBtn1, BitBtn2    "OK" (saves and closes) and "Cancel"
+//   Timer1              the 40 ms tick of the preview and the About texts
+class TForm3 {
+  public:
+    // The engine draws on a panel that the window layer makes on the given window.
+    using TPanelMaker = std::unique_ptr<TPanel> (*)(HWND window);
+
+    TForm3(TPlatform& platform, TPanelMaker makePanel, std::string title);
+    ~TForm3();
+    TForm3(const TForm3&) = delete;
+    TForm3& operator=(const TForm3&) = delete;
+
+    // Shows the dialog and returns when it has closed.
+    void Run();
+
+  private:
+    static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    INT_PTR Handle(UINT message, WPARAM wParam, LPARAM lParam);
+
+    void FormCreate();
+    void FormDestroy();
+    void CheckBox1Click();
+    void CheckBox2Click();
+    void SpeedButton9Click();
+    void SpeedButton10Click();
+    void SpeedButton1Click();
+    void BitBtn1Click();
+    void BitBtn2Click();
+    void Timer1Timer();
+    void UpdateLanguage();
+    void UpdateAbout();
+    void SetCenteredText(HWND label, const std::wstring& text);
+
+    // Runs a handler; an exception leaving it is shown, and the dialog goes on.
+    template <typename F>
+    void Guard(F handler);
+    void ShowException(const std::string& message);
+
+    void CreateControls();
+    void Layout();
+    void MakeFonts();
+    void DrawItem(const DRAWITEMSTRUCT& item);
+    void SetPanelColor(HWND panel, TColor color);
+    void SetSampleFont(const TFont& font);
+    int Scaled(int pixels) const;
+
+    TPlatform& FPlatform;
+    TPanelMaker FMakePanel;
+    std::string FTitle;
+
+    HWND FWindow = nullptr;
+    HWND FOwnerWindow = nullptr;
+    std::unique_ptr<TPanel> FPanel;
+    std::unique_ptr<TTumbra> FClock;
+    std::wstring FCredit1;
+    std::wstring FCredit2;
+    int FLanguage = 0;
+    UINT FDpi = 96;
+
+    std::array<HWND, 7> FLanguageButtons{};
+    HWND Panel1 = nullptr, Panel2 = nullptr, Panel3 = nullptr, Panel4 = nullptr, Panel5 = nullptr,
+         Panel6 = nullptr, Panel7 = nullptr;
+    HWND GLPanel = nullptr;
+    std::array<HWND, 5> FLinkLabels{};
+    HWND CheckBox1 = nullptr, CheckBox2 = nullptr;
+    HWND Label1 = nullptr, Label2 = nullptr;
+    HWND SpeedButton1 = nullptr, SpeedButton9 = nullptr, SpeedButton10 = nullptr;
+    HWND BitBtn1 = nullptr, BitBtn2 = nullptr;
+
+    TColorChooser ColorDialog1;
+    TColorChooser ColorDialog2;
+    TFontChooser FontDialog1;
+
+    // The dialog's own fonts at the present DPI.
+    HFONT FFormFont = nullptr;
+    HFONT FTitleFont = nullptr;
+    HFONT FLineFont = nullptr;
+    HFONT FSampleFont = nullptr;
+    TFont FSample;
+};
