@@ -34,13 +34,17 @@ contents)
     depends=$(field Depends)
     echo "Depends: $depends"
     for need in libqt6widgets6 libqt6gui6 libqt6core6 libqt6openglwidgets6 libopengl0 libglu1-mesa \
-        libxcb-screensaver0 qt6-qpa-plugins fonts-dejavu-core fonts-liberation2; do
+        libxcb-screensaver0 libwayland-client0 libqt6dbus6 qt6-qpa-plugins fonts-dejavu-core \
+        fonts-liberation2; do
         grep -Eq "(^|, )$need( |,|$)" <<<"$depends" || fail "Depends lacks $need"
     done
     for host in xscreensaver mate-screensaver; do
         grep -q "$host" <<<"$depends" && fail "Depends names $host: it is only a suggestion"
         grep -Eq "(^|, )$host(,|$)" <<<"$(field Suggests)" || fail "Suggests lacks $host"
     done
+
+    # Qt's Wayland platform, for the clock in a Wayland session.
+    grep -Eq "(^|, )qt6-wayland(,|$)" <<<"$(field Recommends)" || fail "Recommends lacks qt6-wayland"
 
     listing=$(dpkg-deb -c "$deb" | awk '{ $1 = $2 = $3 = $4 = $5 = ""; sub(/^ +/, ""); print }')
     expect() { # MODE PATH: an entry of the package with this mode (first letters of ls -l)
@@ -55,6 +59,8 @@ contents)
     expect -rwxr-xr-x usr/libexec/xscreensaver/tumbra
     expect -rwxr-xr-x usr/bin/tumbra-setup-settings
     expect -rwxr-xr-x usr/bin/tumbra-xscreensaver-add
+    expect -rwxr-xr-x usr/bin/tumbra-idle
+    expect -rw-r--r-- usr/share/tumbra/tumbra-idle.desktop
     expect -rw-r--r-- usr/share/xscreensaver/config/tumbra.xml
     expect -rw-r--r-- usr/share/applications/screensavers/tumbra.desktop
     expect -rw-r--r-- usr/share/applications/tumbra-settings.desktop
@@ -62,14 +68,15 @@ contents)
     expect -rw-r--r-- usr/share/man/man6/tumbra.6.gz
     expect -rw-r--r-- usr/share/man/man1/tumbra-setup-settings.1.gz
     expect -rw-r--r-- usr/share/man/man1/tumbra-xscreensaver-add.1.gz
+    expect -rw-r--r-- usr/share/man/man1/tumbra-idle.1.gz
     expect -rw-r--r-- usr/share/doc/tumbra/copyright
     grep -qx './usr/bin/tumbra -> ../libexec/xscreensaver/tumbra' <<<"$listing" ||
         fail "usr/bin/tumbra is not a link to the saver"
     # Nothing of the build or the tests.
     grep -E 'tumbra_(unit|gl|raster|platform|app|form)|bench|gtest|\.a$|\.h$|include/' <<<"$listing" &&
         fail "the package holds build or test files"
-    [ "$(grep -c -v '/$' <<<"$listing")" -eq 16 ] ||
-        fail "the package holds $(grep -c -v '/$' <<<"$listing") files, expected 16: $listing"
+    [ "$(grep -c -v '/$' <<<"$listing")" -eq 19 ] ||
+        fail "the package holds $(grep -c -v '/$' <<<"$listing") files, expected 19: $listing"
 
     # The files as the hosts read them.
     make_work deb
@@ -81,6 +88,11 @@ contents)
         grep -qx 'Icon=tumbra' "$f" || fail "$entry names no icon"
         grep -q '^Exec=/usr/libexec/xscreensaver/tumbra ' "$f" || fail "$entry: $(grep ^Exec "$f")"
     done
+    # The autostart entry a user copies to ~/.config/autostart.
+    desktop-file-validate "$unpacked/usr/share/tumbra/tumbra-idle.desktop" ||
+        fail "tumbra-idle.desktop is not valid"
+    grep -qx 'Exec=tumbra-idle' "$unpacked/usr/share/tumbra/tumbra-idle.desktop" ||
+        fail "tumbra-idle.desktop does not start tumbra-idle"
     xml=$unpacked/usr/share/xscreensaver/config/tumbra.xml
     xmllint --noout "$xml" || fail "tumbra.xml is not well-formed"
     description=$(xmllint --xpath 'string(/screensaver/_description)' "$xml")
@@ -88,7 +100,8 @@ contents)
     grep -q '"tumbra --setup"' <<<"$description" || fail "the description names no command"
     grep -Eq '^Written by .+; [0-9]{4}\.$' <<<"$description" || fail "the description has no credit line"
     xmllint --noout "$unpacked/usr/share/icons/hicolor/scalable/apps/tumbra.svg" || fail "the icon is not well-formed"
-    for page in man6/tumbra.6 man1/tumbra-setup-settings.1 man1/tumbra-xscreensaver-add.1; do
+    for page in man6/tumbra.6 man1/tumbra-setup-settings.1 man1/tumbra-xscreensaver-add.1 \
+        man1/tumbra-idle.1; do
         warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$unpacked/usr/share/man/$page.gz" 2>&1 >/dev/null)
         [ -z "$warnings" ] || fail "$page: $warnings"
     done
