@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # The full-screen clock and tumbra-idle in a Wayland session: a headless sway with two outputs,
 # read with grim and typed on with wtype. With DISPLAY set as well, "Tumbra.scr /s" draws the
-# clock in the stored colours on one output, covers the other in black and ends with 0 at a key;
-# "tumbra-idle --timeout 2" starts it after two idle seconds, starts it again after a key ended
-# it, and leaves nothing running after SIGTERM, nor when it is killed. Without a compositor,
-# tumbra-idle says what to use instead and exits 2.
+# clock in the stored colours on one output and covers the other in black, covers an output
+# added meanwhile, and ends with 0 at a key. "tumbra-idle --timeout 2" starts it after two idle
+# seconds, starts it again after a key ended it, and leaves nothing running after SIGTERM, nor
+# when it is killed. Without a compositor, tumbra-idle says what to use instead and exits 2.
 # Usage: wayland_test.sh PROGRAM IDLE_PROGRAM
 # Exits 77 (skipped) without sway, grim or wtype.
 . "$(dirname "$0")/../lib.sh"
@@ -54,6 +54,7 @@ printf '[Control Panel/Desktop]\nTumbra.ini=%s\n' "$home/stored.ini" \
 cat >"$home/sway.config" <<'END'
 output HEADLESS-1 resolution 640x480 position 0 0
 output HEADLESS-2 resolution 640x480 position 640 0
+output HEADLESS-3 resolution 640x480 position 1280 0
 default_border none
 END
 chown -R "$HOST_USER" "$home"
@@ -77,7 +78,10 @@ wayland_socket() { find "$home/runtime" -maxdepth 1 -type s -name 'wayland-*' | 
 show_on_failure "$WORK/sway.log"
 wait_until "$WAIT_LIMIT" eval '[ -n "$(wayland_socket)" ]' || fail_now "sway did not start"
 show_on_failure "$WORK/out"
-SESSION_ENV+=(WAYLAND_DISPLAY="$(basename "$(wayland_socket)")" DISPLAY="${DISPLAY:-:0}")
+wait_until "$WAIT_LIMIT" eval '[ -n "$(find "$home/runtime" -maxdepth 1 -type s -name "sway-ipc.*")" ]' ||
+    fail_now "sway has no IPC socket"
+SESSION_ENV+=(WAYLAND_DISPLAY="$(basename "$(wayland_socket)")" DISPLAY="${DISPLAY:-:0}"
+    SWAYSOCK="$(find "$home/runtime" -maxdepth 1 -type s -name 'sway-ipc.*' | head -1)")
 session
 
 # output_colours OUTPUT: the output's colours, most frequent first: "COUNT RRGGBB" a line.
@@ -99,6 +103,8 @@ clock_and_cover() {
 }
 # A key as a user types it; wtype loses a key sent at once.
 type_key() { as_session wtype -s 300 -P a -s 100 -p a; }
+# The saver's covers, as sway knows its windows.
+covers() { as_session swaymsg -t get_tree | grep -c '"name": "Tumbra cover"'; }
 savers() { pgrep -u "$HOST_USER" -x Tumbra.scr | paste -sd ' '; }
 
 # --- the full-screen clock ----------------------------------------------------------------------
@@ -108,6 +114,13 @@ on_exit 'end_process "$pid"'
 wait_until "$WAIT_LIMIT" clock_and_cover ||
     fail_now "no clock on one output and cover on the other: $(output_colours HEADLESS-1 | head -3) /" \
         "$(output_colours HEADLESS-2 | head -3)"
+# An output added gets a cover of its own. (sway 1.7 cannot take a headless output away: a
+# disabled one stays announced.)
+as_session swaymsg create_output >/dev/null || fail_now "sway cannot add an output"
+wait_until "$WAIT_LIMIT" covered HEADLESS-3 ||
+    fail "the added output is not covered: $(output_colours HEADLESS-3 | head -3)"
+[ "$(covers)" -eq 2 ] || fail "$(covers) covers over three outputs, expected 2"
+clock_and_cover || fail "no clock and cover on the first two outputs after an output came"
 type_key
 expect_exit "$pid" 0 "a key"
 pid=""
