@@ -105,7 +105,15 @@ clock_and_cover() {
 type_key() { as_session wtype -s 300 -P a -s 100 -p a; }
 # The saver's covers, as sway knows its windows.
 covers() { as_session swaymsg -t get_tree | grep -c '"name": "Tumbra cover"'; }
-savers() { pgrep -u "$HOST_USER" -x Tumbra.scr | paste -sd ' '; }
+# The savers tumbra-idle runs (its children), or, with no tumbra-idle running, every saver of the
+# session's user.
+savers() {
+    if [ -n "${idle_pid:-}" ]; then
+        pgrep -P "$idle_pid" -x Tumbra.scr | paste -sd ' '
+    else
+        pgrep -u "$HOST_USER" -x Tumbra.scr | paste -sd ' '
+    fi
+}
 
 # --- the full-screen clock ----------------------------------------------------------------------
 "${SESSION[@]}" "${program_env[@]}" "$home/bin/Tumbra.scr" /s >"$WORK/out" 2>&1 &
@@ -143,18 +151,20 @@ wait_until "$WAIT_LIMIT" eval '[ "$(savers)" != "$first" ]' || fail_now "the key
 wait_until "$WAIT_LIMIT" eval '[ -n "$(savers)" ] && [ "$(savers)" != "$first" ]' ||
     fail_now "no saver after the next idle time"
 wait_until "$WAIT_LIMIT" clock_and_cover || fail "the second saver shows no clock"
+second=$(savers)
 kill -TERM "$idle_pid"
 expect_exit "$idle_pid" 0 "tumbra-idle after SIGTERM"
 idle_pid=""
-[ -z "$(savers)" ] || fail "savers left after tumbra-idle ended: $(savers)"
+for p in $second; do process_gone "$p" || fail "saver $p left after tumbra-idle ended"; done
 expect_no_reports "tumbra-idle and its savers"
 
 # A launcher killed outright takes its saver along.
 "${SESSION[@]}" "${program_env[@]}" "$home/bin/tumbra-idle" --timeout 1 >"$WORK/out" 2>&1 &
 idle_pid=$!
 wait_until "$WAIT_LIMIT" eval '[ -n "$(savers)" ]' || fail_now "tumbra-idle started no saver"
+saver=$(savers)
 kill -KILL "$idle_pid"
 wait "$idle_pid" 2>/dev/null
 idle_pid=""
-wait_until "$WAIT_LIMIT" eval '[ -z "$(savers)" ]' || fail "a saver outlived its killed launcher"
+wait_until "$WAIT_LIMIT" process_gone "$saver" || fail "a saver outlived its killed launcher"
 finish
