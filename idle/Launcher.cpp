@@ -69,7 +69,7 @@ std::string NoIdleSourceMessage(const std::vector<IIdleSource*>& sources) {
     }
     return "tumbra-idle: the session tells of no idle time (it offers no " + names +
            "). In an X11 session, let XScreenSaver, xfce4-screensaver or mate-screensaver run "
-           "Tumbra instead; with another Wayland compositor, start \"Tumbra.scr /s\" from its "
+           "Tumbra instead; with another Wayland compositor, start \"tumbra --root\" from its "
            "own idle tool (such as swayidle).\n";
 }
 
