@@ -60,7 +60,8 @@ struct TRig {
     std::unique_ptr<TTumbra> Engine;
 
     explicit TRig(bool everyTick = false) {
-        Platform = {&Clock, &GL, &Raster, &App, &Keys, &Files, false, everyTick};
+        Platform = {&Clock, &GL, &Raster, &App, &Keys, &Files};
+        Platform.DrawEveryTick = everyTick;
         Clock.Set(10, 37, 20);
         Engine = std::make_unique<TTumbra>(&Panel, Platform);
         Engine->SetShowSeconds(true);

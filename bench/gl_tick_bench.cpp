@@ -50,7 +50,8 @@ struct TGLRig {
             state.SkipWithError("the GL window was never exposed");
             return false;
         }
-        Platform = {&Clock, &GL, &Raster, &App, &Keys, &Files, false, everyTick};
+        Platform = {&Clock, &GL, &Raster, &App, &Keys, &Files};
+        Platform.DrawEveryTick = everyTick;
         Clock.Set(10, 37, 20);
         Engine = std::make_unique<TTumbra>(&Panel, Platform);
         Engine->SetShowSeconds(true);
