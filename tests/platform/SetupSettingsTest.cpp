@@ -253,6 +253,22 @@ TEST(SetupSettings, ReportsWhatItCannotDo) {
          {"HOME=" + home.Path()},
          "tumbra-setup-settings: \"" + config +
              "/tumbra/Tumbra.ini\" is there but is not a regular file\n"},
+        {"a settings path that is a link to no file",
+         [&] {
+             std::filesystem::create_directories(config + "/tumbra");
+             std::filesystem::create_symlink("../gone/Tumbra.ini", config + "/tumbra/Tumbra.ini");
+         },
+         {"HOME=" + home.Path()},
+         "tumbra-setup-settings: Cannot create \"" + config +
+             "/tumbra/Tumbra.ini\": it is a symbolic link to a file that does not exist\n"},
+        {"a settings path that is a link loop",
+         [&] {
+             std::filesystem::create_directories(config + "/tumbra");
+             std::filesystem::create_symlink("Tumbra.ini", config + "/tumbra/Tumbra.ini");
+         },
+         {"HOME=" + home.Path()},
+         "tumbra-setup-settings: Cannot create \"" + config +
+             "/tumbra/Tumbra.ini\": it is a loop of symbolic links\n"},
         {"a line break in the path",
          [] {},
          {"HOME=" + home.Path(), "XDG_CONFIG_HOME=" + home.Path() + "/a\nb"},
@@ -265,5 +281,9 @@ TEST(SetupSettings, ReportsWhatItCannotDo) {
         const TRun run = RunTool(c.Env);
         EXPECT_EQ(run.Status, 1) << c.What;
         EXPECT_EQ(run.Err, c.Err) << c.What;
+        // It claims nothing and points the store at nothing.
+        EXPECT_EQ(run.Out, "") << c.What;
+        EXPECT_FALSE(std::filesystem::is_regular_file(Store(config))) << c.What;
+        EXPECT_FALSE(std::filesystem::exists(home / "gone")) << c.What;
     }
 }
