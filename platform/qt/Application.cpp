@@ -21,6 +21,7 @@
 #include "platform/posix/FileSystem.h"
 #include "platform/posix/KeyStore.h"
 #include "platform/posix/LocalClock.h"
+#include "platform/posix/SessionBus.h"
 #include "platform/wayland/Wayland.h"
 #include "platform/x11/X11.h"
 
@@ -72,20 +73,26 @@ void UseSessionRuntimeDirectory() {
     }
 }
 
-// The toolkit's accessibility bridge connects to the session bus when a window first shows. A
-// session without a bus (a host that strips the environment, a bare X server) makes libdbus
-// start one for the X display ("autolaunch"): a helper process on the way to the first frame
-// and a bus daemon that outlives the saver. The saver asks for the user's bus at its standard
-// place instead, which simply fails when nothing listens there.
-void NoSessionBusAutolaunch() {
-    if (const char* set = std::getenv("DBUS_SESSION_BUS_ADDRESS"); set != nullptr && *set != '\0') {
-        return;
+// The toolkit's accessibility bridge (and its platform theme, where it asks a desktop portal)
+// connects to the session bus from inside the event loop, when a window first shows, and waits
+// on it without a time limit: a bus daemon that is stopped or hung takes the connection and never
+// answers, and the saver would hold its grab over a screen it never draws, deaf to keys and
+// SIGTERM. A session without a bus makes libdbus start one for the X display instead
+// ("autolaunch"), a daemon that outlives the saver. A screen saver needs neither: the full-screen
+// clock and the preview get an address that libdbus refuses at once. The settings dialog keeps
+// the bus for its accessibility when the bus answers within a few seconds, and runs without it
+// otherwise.
+constexpr int kBusAnswerMs = 3000;
+
+void ChooseSessionBus(TStartMode mode) {
+    if (mode == TStartMode::Settings) {
+        const std::vector<SessionBus::TSocket> sockets = SessionBus::ParseAddress(
+            std::getenv("DBUS_SESSION_BUS_ADDRESS"), std::getenv("XDG_RUNTIME_DIR"));
+        if (SessionBus::Probe(sockets, kBusAnswerMs) != SessionBus::TState::Silent) {
+            return;
+        }
     }
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    const std::string dir = runtime != nullptr && *runtime != '\0'
-                                ? std::string(runtime)
-                                : "/run/user/" + std::to_string(::getuid());
-    ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + dir + "/bus").c_str(), 1);
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", SessionBus::kNoBus, 1);
 }
 
 }  // namespace
@@ -168,9 +175,7 @@ void TApplication::Initialize() {
         }
     }
     UseSessionRuntimeDirectory();
-    if (SelectStartMode(FArguments) != TStartMode::Settings) {
-        NoSessionBusAutolaunch();
-    }
+    ChooseSessionBus(SelectStartMode(FArguments));
     // The toolkit would keep the few shaders it composes the dialog with in ~/.cache, and at the
     // file system's root when HOME is unset; compiling them each time costs no measurable time.
     QCoreApplication::setAttribute(Qt::AA_DisableShaderDiskCache);
