@@ -13,7 +13,7 @@ echo "== format"
 git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 
 echo "== shellcheck"
-{ git ls-files '*.sh' .ci/run packaging/tumbra-xscreensaver-add; } | xargs shellcheck
+git ls-files '*.sh' .ci/run | xargs shellcheck
 
 echo "== build"
 cmake --preset default >/dev/null

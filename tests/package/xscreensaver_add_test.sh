@@ -3,7 +3,8 @@
 # writes it, one that already lists Tumbra, one with comments, odd spacing and continued lines,
 # lists that end in a backslash at the end of the file, one without a list, one behind a link,
 # and a read-only one. Every line that the tool need not touch must come out byte for byte, and a
-# second run must change nothing. Then another program saves the file while the tool edits it.
+# second run must change nothing. (Another program saving the file between the tool's steps is
+# tested on the tool's steps themselves, in tests/platform/XScreenSaverAddTest.cpp.)
 # Usage: xscreensaver_add_test.sh PATH/TO/tumbra-xscreensaver-add
 . "$(dirname "$0")/../lib.sh"
 tool=$1
@@ -174,72 +175,6 @@ run "$home"
 [ -L "$home/.xscreensaver" ] || fail "link: the link was replaced by a file"
 printf 'programs:\tmaze -root \\n\\\n%s\n' "$entry" >"$WORK/expected.link"
 expect_added link "$home" "$WORK/expected.link" 2
-
-# --- another program saves the file while the tool edits it ---------------------------------
-# The tool runs $TUMBRA_XSCREENSAVER_ADD_TEST_HOOK (a test seam) after it read the file and just
-# before its check; there the writer saves the file, on the first of the tool's tries ("once") or
-# on each ("each"), each time with another timeout (0:41:00, 0:42:00, ...), in one of these ways:
-# rename: a new file renamed over it, as XScreenSaver saves it; in place: the same file rewritten
-# with the same size and its old modification time; same bytes: a new file with the same content
-# and time; create: a file where there was none. The file is the "defaults" one above.
-cat >"$WORK/writer" <<'EOF'
-#!/bin/bash
-set -eu
-echo "$1" >>"$WRITER_LOG"
-n=$(wc -l <"$WRITER_LOG")
-[ "$WRITER_TIMES" = each ] || [ "$n" -eq 1 ] || exit 0
-sed "s/0:10:00/0:4$n:00/" "$WRITER_BASE" >"$WRITER_LAST"
-case $WRITER_HOW in
-    rename) cp "$WRITER_LAST" "$1.tmp" && mv -f "$1.tmp" "$1" ;;
-    "in place")
-        cp -p "$1" "$WRITER_LOG.time"
-        cat "$WRITER_LAST" >"$1"
-        touch -r "$WRITER_LOG.time" "$1"
-        ;;
-    "same bytes") cp -p "$1" "$1.tmp" && mv -f "$1.tmp" "$1" && cp "$1" "$WRITER_LAST" ;;
-    create) cp "$WRITER_LAST" "$1" ;;
-esac
-EOF
-chmod 755 "$WORK/writer"
-while IFS='|' read -r how times; do
-    name="$how, $times"
-    home=$(case_home "writer-$how-$times")
-    [ "$how" = create ] || cp "$WORK/base" "$home/.xscreensaver"
-    rm -f "$WORK/writer.log"
-    OUT=$(HOME=$home TUMBRA_XSCREENSAVER_ADD_TEST_HOOK=$WORK/writer WRITER_HOW=$how \
-        WRITER_TIMES=$times WRITER_BASE=$WORK/base WRITER_LAST=$WORK/writer.last \
-        WRITER_LOG=$WORK/writer.log "$tool" 2>"$WORK/stderr")
-    STATUS=$?
-    tries=$(wc -l <"$WORK/writer.log")
-    [ "$tries" -ge 2 ] || fail "writer ($name): the tool did not read the file again ($tries tries)"
-    [ -z "$(find "$home" -name '.xscreensaver.*')" ] || fail "writer ($name): a temporary file is left"
-    if [ "$times" = once ]; then
-        [ "$STATUS" -eq 0 ] || fail "writer ($name): exit code $STATUS: $OUT $(cat "$WORK/stderr")"
-        sed "s/0:10:00/0:41:00/" "$WORK/expected.defaults" >"$WORK/expected.writer"
-        [ "$how" = "same bytes" ] && cp "$WORK/expected.defaults" "$WORK/expected.writer"
-        cmp -s "$home/.xscreensaver" "$WORK/expected.writer" ||
-            fail "writer ($name): the writer's save or Tumbra is lost:
-$(diff "$WORK/expected.writer" "$home/.xscreensaver" | head -10)"
-        [ "$(grep -c 'tumbra --root' "$home/.xscreensaver")" -eq 1 ] ||
-            fail "writer ($name): Tumbra is not in the list exactly once"
-        grep -q "^Added Tumbra to your XScreenSaver list in ~/.xscreensaver (number $((default_count + 1)))" \
-            <<<"$OUT" || fail "writer ($name): $OUT"
-    else
-        [ "$STATUS" -eq 1 ] || fail "writer ($name): exit code $STATUS, expected 1: $OUT"
-        [ -z "$OUT" ] || fail "writer ($name): it said on its standard output: $OUT"
-        grep -q "^tumbra-xscreensaver-add: ~/.xscreensaver was changed by another program each of the $tries times it was read" \
-            "$WORK/stderr" || fail "writer ($name): the message reads: $(cat "$WORK/stderr")"
-        cmp -s "$home/.xscreensaver" "$WORK/writer.last" ||
-            fail "writer ($name): the file is not as the writer left it"
-    fi
-done <<'EOF'
-rename|once
-in place|once
-same bytes|once
-create|once
-rename|each
-in place|each
-EOF
 
 # --- read-only: a clear error, the file unchanged ---------------------------------------------
 # Root may write any file, so this case runs as a user without that right.
