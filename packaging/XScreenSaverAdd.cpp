@@ -227,6 +227,12 @@ struct TRun {
                             "); nothing changed.");
             }
         }
+        struct stat home {};
+        if (error == 0 && !read.Exists && ::geteuid() == 0 && ::stat(folder.c_str(), &home) == 0) {
+            // A new file that root makes in a user's folder (as "sudo -E" runs it) is the user's,
+            // who must be able to save it from xscreensaver-settings.
+            (void)!::fchown(fd, home.st_uid, home.st_gid);
+        }
         if (error == 0 && ::fchmod(fd, read.Exists ? read.Mode : 0644) != 0) {
             error = errno;
         }

@@ -126,7 +126,8 @@ TEST(XScreenSaverAdd, RefusesWithTheRealReasonAndWritesNothing) {
 }
 
 // The new file takes the old one's mode and owner, also when root edits another user's file
-// (as "sudo -E" runs it), and a file behind a link is edited where it lies.
+// (as "sudo -E" runs it), and a file behind a link is edited where it lies. A file made afresh
+// is the owner's of the folder it lies in.
 TEST(XScreenSaverAdd, KeepsTheOwnerAndMode) {
     const bool root = ::geteuid() == 0;
     const passwd* nobody = ::getpwnam("nobody");
@@ -154,6 +155,15 @@ TEST(XScreenSaverAdd, KeepsTheOwnerAndMode) {
             EXPECT_EQ(fs::is_symlink(home.File()), linked);
         }
     }
+    // A file that root makes in a user's home is the user's.
+    THome home;
+    ASSERT_EQ(::chown(home.Dir.Path().c_str(), owner, group), 0);
+    EXPECT_EQ(AddTumbraToXScreenSaver(home.Options()).ExitCode, 0);
+    struct stat st {};
+    ASSERT_EQ(::stat(home.File().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+    EXPECT_EQ(st.st_uid, owner);
+    EXPECT_EQ(st.st_gid, group);
     if (!root) {
         GTEST_SKIP() << "the owner is checked only as root, who can give a file away";
     }
