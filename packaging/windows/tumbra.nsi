@@ -1,0 +1,136 @@
+; Tumbra's installer for Windows: for the current user, without administrator rights.
+;
+;   makensis -DVERSION=1.0 -DBUILD_DIR=<absolute folder with Tumbra.scr and Tumbra.ini>
+;            -DOUT_FILE=<installer> packaging/windows/tumbra.nsi
+;
+; It installs Tumbra.scr with the default Tumbra.ini beside it (where the settings dialog saves)
+; into %LOCALAPPDATA%\Programs\Tumbra, a Start-menu entry "Tumbra Settings" and an uninstall
+; entry. The section "Use Tumbra as my screen saver", on by default and in a silent install
+; (/S), chooses Tumbra as Windows' own "Install" command does and remembers the saver chosen
+; before, which the uninstaller gives back while Tumbra is still the chosen one.
+
+Unicode true
+Target amd64-unicode
+
+!ifndef VERSION | BUILD_DIR | OUT_FILE
+!error "VERSION, BUILD_DIR and OUT_FILE must be defined (-D)"
+!endif
+
+!include "MUI2.nsh"
+!include "LogicLib.nsh"
+!include "FileFunc.nsh"
+
+!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Tumbra"
+!define DESKTOP_KEY "Control Panel\Desktop"
+!define SAVER_VALUE "SCRNSAVE.EXE"
+; Kept in the uninstall entry, so that they go with it: the saver chosen before Tumbra, and
+; whether there was one.
+!define PREVIOUS_VALUE "TumbraPreviousSaver"
+!define HAD_PREVIOUS_VALUE "TumbraHadPreviousSaver"
+!define SHORTCUT "$SMPROGRAMS\Tumbra Settings.lnk"
+
+Name "Tumbra"
+OutFile "${OUT_FILE}"
+RequestExecutionLevel user
+InstallDir "$LOCALAPPDATA\Programs\Tumbra"
+SetCompressor /SOLID lzma
+ManifestDPIAware true
+ShowInstDetails nevershow
+ShowUninstDetails nevershow
+
+VIProductVersion "${VERSION}.0.0"
+VIFileVersion "${VERSION}.0.0"
+VIAddVersionKey "ProductName" "Tumbra"
+VIAddVersionKey "ProductVersion" "${VERSION}"
+VIAddVersionKey "FileVersion" "${VERSION}"
+VIAddVersionKey "FileDescription" "Tumbra ${VERSION} Setup"
+VIAddVersionKey "CompanyName" "The Tumbra developers"
+VIAddVersionKey "LegalCopyright" "Copyright 2026 The Tumbra developers"
+
+!define MUI_ICON "tumbra.ico"
+!define MUI_UNICON "tumbra.ico"
+!define MUI_COMPONENTSPAGE_NODESC
+!insertmacro MUI_PAGE_COMPONENTS
+!insertmacro MUI_PAGE_DIRECTORY
+!insertmacro MUI_PAGE_INSTFILES
+!insertmacro MUI_UNPAGE_CONFIRM
+!insertmacro MUI_UNPAGE_INSTFILES
+!insertmacro MUI_LANGUAGE "English"
+
+; The saver's path as Windows stores the chosen one: its short form, or the long one where the
+; volume makes no short names.
+!macro SaverPath out
+    GetFullPathName /SHORT ${out} "$INSTDIR\Tumbra.scr"
+    ${If} ${out} == ""
+        StrCpy ${out} "$INSTDIR\Tumbra.scr"
+    ${EndIf}
+!macroend
+
+Section "Tumbra" SecProgram
+    SectionIn RO
+    SetOutPath "$INSTDIR"
+    File "${BUILD_DIR}/Tumbra.scr"
+    ; The settings file the dialog saves into; a new install of the same version keeps the
+    ; user's settings.
+    SetOverwrite off
+    File "${BUILD_DIR}/Tumbra.ini"
+    SetOverwrite on
+    WriteUninstaller "$INSTDIR\Uninstall.exe"
+
+    CreateShortcut "${SHORTCUT}" "$INSTDIR\Tumbra.scr" "/c" "$INSTDIR\Tumbra.scr" 0
+
+    WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "Tumbra"
+    WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
+    WriteRegStr HKCU "${UNINSTALL_KEY}" "Publisher" "The Tumbra developers"
+    WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\Tumbra.scr,0"
+    WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
+    WriteRegStr HKCU "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\Uninstall.exe"'
+    WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\Uninstall.exe" /S'
+    WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoModify" 1
+    WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
+    ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
+    WriteRegDWORD HKCU "${UNINSTALL_KEY}" "EstimatedSize" $0
+SectionEnd
+
+Section "Use Tumbra as my screen saver" SecChoose
+    !insertmacro SaverPath $1
+    ClearErrors
+    ReadRegStr $0 HKCU "${DESKTOP_KEY}" "${SAVER_VALUE}"
+    ${If} ${Errors}
+        ; No saver was chosen: the uninstaller then chooses none again.
+        WriteRegDWORD HKCU "${UNINSTALL_KEY}" "${HAD_PREVIOUS_VALUE}" 0
+        DeleteRegValue HKCU "${UNINSTALL_KEY}" "${PREVIOUS_VALUE}"
+    ${ElseIf} $0 != $1
+    ${AndIf} $0 != "$INSTDIR\Tumbra.scr"
+        WriteRegDWORD HKCU "${UNINSTALL_KEY}" "${HAD_PREVIOUS_VALUE}" 1
+        WriteRegStr HKCU "${UNINSTALL_KEY}" "${PREVIOUS_VALUE}" $0
+    ${EndIf}
+    ; Tumbra chosen already (an install over an earlier one): what was remembered then stays.
+    WriteRegStr HKCU "${DESKTOP_KEY}" "${SAVER_VALUE}" $1
+SectionEnd
+
+Section "Uninstall"
+    ; Only while Tumbra is still the chosen saver does the one chosen before come back.
+    !insertmacro SaverPath $1
+    ClearErrors
+    ReadRegStr $0 HKCU "${DESKTOP_KEY}" "${SAVER_VALUE}"
+    ${IfNot} ${Errors}
+        ${If} $0 == $1
+        ${OrIf} $0 == "$INSTDIR\Tumbra.scr"
+            ReadRegDWORD $2 HKCU "${UNINSTALL_KEY}" "${HAD_PREVIOUS_VALUE}"
+            ReadRegStr $3 HKCU "${UNINSTALL_KEY}" "${PREVIOUS_VALUE}"
+            ${If} $2 == 1
+                WriteRegStr HKCU "${DESKTOP_KEY}" "${SAVER_VALUE}" $3
+            ${Else}
+                DeleteRegValue HKCU "${DESKTOP_KEY}" "${SAVER_VALUE}"
+            ${EndIf}
+        ${EndIf}
+    ${EndIf}
+
+    Delete "${SHORTCUT}"
+    Delete "$INSTDIR\Tumbra.scr"
+    Delete "$INSTDIR\Tumbra.ini"
+    Delete "$INSTDIR\Uninstall.exe"
+    RMDir "$INSTDIR"
+    DeleteRegKey HKCU "${UNINSTALL_KEY}"
+SectionEnd
