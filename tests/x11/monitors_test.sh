@@ -130,6 +130,17 @@ saver_shows() {
         { fail "$1: the other monitor is not covered: $(covers | while read -r w; do geometry_of "$w"; echo; done)"; return 1; }
 }
 cover_id() { covers | head -1; }
+# find_cover: COVER_ID is the visible cover's id. A search of the window tree while the program
+# makes or drops windows of its own can come back empty: it is asked until it answers.
+find_cover() {
+    COVER_ID=$(cover_id)
+    [ -n "$COVER_ID" ]
+}
+# saver_shows_cover WHAT: as saver_shows, and COVER_ID is the cover.
+saver_shows_cover() {
+    saver_shows "$1" || return 1
+    wait_until "$WAIT_LIMIT" find_cover || { fail "$1: no cover found"; return 1; }
+}
 
 # region GEOMETRY [COLOUR]: what the screen shows there (see tumbra_region).
 region() {
@@ -173,10 +184,10 @@ second_point() {
 # on top, has no border and no pointer.
 xdotool mousemove 100 100
 start_saver
-if saver_shows "start"; then
+if saver_shows_cover "start"; then
     [ "$(geometry_of "$(full_screen_window)")" = "$PRIMARY" ] ||
         fail "the clock is $(geometry_of "$(full_screen_window)"), not on the primary $PRIMARY"
-    expect_saver_hints "$(cover_id)" "the cover"
+    expect_saver_hints "$COVER_ID" "the cover"
     expect_screen "start"
     # shellcheck disable=SC2046 # two words: x and y
     xdotool mousemove $(second_point 300 300)
@@ -190,8 +201,8 @@ for input in key click; do
     # shellcheck disable=SC2046
     xdotool mousemove $(second_point 400 300)
     start_saver
-    if saver_shows "$input"; then
-        xdotool windowfocus --sync "$(cover_id)"
+    if saver_shows_cover "$input"; then
+        xdotool windowfocus --sync "$COVER_ID"
         sleep 0.5 # the program takes in the focus
         kill -0 "$pid" 2>/dev/null || fail "$input: the saver ended before the $input"
         case $input in
@@ -293,7 +304,7 @@ ended "a key at scale 1.75"
 # Another client destroys the cover (a window manager's kill): the monitor would show the
 # desktop, so the saver ends, as it does when its clock's window goes.
 start_saver
-saver_shows "cover closed" && xdotool windowclose "$(cover_id)"
+saver_shows_cover "cover closed" && xdotool windowclose "$COVER_ID"
 ended "the cover destroyed by another client"
 
 # Nothing is left: no program, and the X server ends with the test.

@@ -41,7 +41,11 @@ find_saver XScreenSaver
 # The clock draws on the daemon's window: black alone is only the first frame.
 wait_until "$WAIT_LIMIT" window_has_clock "$SAVER_WINDOW" || fail "no clock on XScreenSaver's window"
 
-deactivate() { as_user xscreensaver-command -deactivate >/dev/null; }
-expect_ended_by "$SAVER_PID" "the daemon was told to stop it" deactivate
+# The daemon, told to stop the saver, sends it SIGTERM in its own time (a loaded machine slows
+# it down): Tumbra's time to end is counted from the daemon's note of the kill.
+as_user xscreensaver-command -deactivate >/dev/null
+daemon_killed() { grep -q "killing pid" "$home/daemon.log"; }
+wait_until "$WAIT_LIMIT" daemon_killed || fail "the daemon did not stop the saver"
+expect_ended_by "$SAVER_PID" "the daemon stopped it" true
 grep -iE "tumbra|pid $SAVER_PID" "$home/daemon.log" | tail -5
 finish
