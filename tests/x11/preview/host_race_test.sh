@@ -2,11 +2,16 @@
 # The host window goes away at every moment of the preview's start-up: right after the preview
 # starts watching it, after the preview's window was put into it, and after that window was
 # mapped, each followed by delays that reach past the first frames. Every run ends by itself,
-# at once, with exit code 0, shows no box and leaves no window behind; nothing is reported by the
-# C library's heap checks or by the sanitizers.
+# at once after the host's end, with exit code 0, shows no box and leaves no window behind;
+# nothing is reported by the C library's heap checks or by the sanitizers.
 . "$(dirname "$0")/../../lib.sh"
 
 make_work host-race
+
+host_destroyed() {
+    host_cmd state
+    [ "$HOST_ANSWER" = destroyed ]
+}
 
 runs=0
 for stage in watched reparent map; do
@@ -17,9 +22,11 @@ for stage in watched reparent map; do
         [ "$HOST_ANSWER" = armed ] || fail "$what: the host answered $HOST_ANSWER"
         "$TUMBRA_SCR" /p "$HOST_ID" >"$WORK/out" 2>&1 &
         pid=$!
+        # The preview's time to end counts from the host's end, not from its own start, which a
+        # loaded machine slows down.
+        wait_until "$WAIT_LIMIT" host_destroyed ||
+            fail "$what: the host was not destroyed ($HOST_ANSWER)"
         expect_exit "$pid" 0 "$what"
-        host_cmd state
-        [ "$HOST_ANSWER" = destroyed ] || fail "$what: the host was not destroyed ($HOST_ANSWER)"
         has_error_box && fail "$what: a message box"
         if grep -E 'Sanitizer|runtime error|free\(\)|corrupt|double free' "$WORK/out" >/dev/null; then
             fail "$what: $(cat "$WORK/out")"
