@@ -1,0 +1,92 @@
+#include "ClockForm.h"
+
+#include "clock/Face.h"
+
+TClockForm::TClockForm(TApplication& app) : FApp(app) {}
+
+TClockForm::~TClockForm() {
+    DestroyClock();
+    if (Panel1.Window() != nullptr) {
+        // The form is half gone: the window's last messages go to the system alone.
+        FDestroying = true;
+        SetWindowLongPtrW(Panel1.Window(), GWLP_USERDATA, 0);
+        DestroyWindow(Panel1.Window());
+    }
+}
+
+void TClockForm::CreateFormWindow(DWORD exStyle, DWORD style, const RECT& bounds, HWND parent,
+                                  const wchar_t* caption) {
+    const HWND window =
+        CreateHandlerWindow(*this, TWindowKind::Clock, exStyle, style, bounds, parent, caption);
+    Panel1.SetWindow(window);
+    SetTimer(window, Timer1, kTickMs, nullptr);
+}
+
+void TClockForm::Close() {
+    if (Panel1.Window() != nullptr) {
+        KillTimer(Panel1.Window(), Timer1);
+    }
+    FApp.CloseMainForm();
+}
+
+void TClockForm::DestroyClock() {
+    FClock.reset();
+}
+
+void TClockForm::FormResize() {
+    if (FClock != nullptr) {
+        FClock->Resize();
+    }
+}
+
+void TClockForm::Timer1Timer() {
+    if (FClock != nullptr && Panel1.Window() != nullptr) {
+        FClock->Render();
+    }
+}
+
+LRESULT TClockForm::WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    LRESULT result = 0;
+    bool answered = false;
+    FApp.Guard([&] { answered = FormMessage(window, message, wParam, lParam, result); });
+    if (answered) {
+        return result;
+    }
+    if (window == Panel1.Window()) {
+        switch (message) {
+            case WM_TIMER:
+                if (wParam == Timer1) {
+                    FApp.Guard([this] { Timer1Timer(); });
+                    return 0;
+                }
+                break;
+            case WM_SIZE:
+                FApp.Guard([this] { FormResize(); });
+                return 0;
+            case WM_ERASEBKGND:
+                // OpenGL paints the whole client area; the system's erasing would flicker.
+                return 1;
+            case WM_PAINT: {
+                PAINTSTRUCT paint;
+                BeginPaint(window, &paint);
+                EndPaint(window, &paint);
+                Panel1.MarkContentLost();
+                return 0;
+            }
+            case WM_CLOSE:
+                Close();
+                return 0;
+            case WM_DESTROY:
+                // Destroyed by anyone but the form: nothing is drawn on it any more, and the
+                // program ends.
+                if (!FDestroying) {
+                    Panel1.SetWindow(nullptr);
+                    FApp.CloseMainForm();
+                }
+                return 0;
+            default:
+                break;
+        }
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}

@@ -1,0 +1,120 @@
+#include "TumbraU1.h"
+
+#include <windowsx.h>
+
+namespace {
+
+BOOL CALLBACK CollectMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
+    MONITORINFO info{};
+    info.cbSize = sizeof(info);
+    if (GetMonitorInfoW(monitor, &info)) {
+        reinterpret_cast<std::vector<MONITORINFO>*>(data)->push_back(info);
+    }
+    return TRUE;
+}
+
+std::vector<MONITORINFO> Monitors() {
+    std::vector<MONITORINFO> monitors;
+    EnumDisplayMonitors(nullptr, nullptr, CollectMonitor, reinterpret_cast<LPARAM>(&monitors));
+    return monitors;
+}
+
+}  // namespace
+
+TForm1::TForm1(TApplication& app) : TClockForm(app) {
+    RECT primary{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    std::vector<RECT> others;
+    for (const MONITORINFO& m : Monitors()) {
+        if ((m.dwFlags & MONITORINFOF_PRIMARY) != 0) {
+            primary = m.rcMonitor;
+        } else {
+            others.push_back(m.rcMonitor);
+        }
+    }
+    // A tool window has no task-bar entry.
+    const DWORD exStyle = WS_EX_TOPMOST | WS_EX_TOOLWINDOW;
+    CreateFormWindow(exStyle, WS_POPUP, primary, nullptr, L"Form1");
+    for (const RECT& r : others) {
+        FCovers.push_back(
+            CreateHandlerWindow(*this, TWindowKind::Black, exStyle, WS_POPUP, r, nullptr, L""));
+    }
+    FApp.Guard([this] { FormCreate(); });
+}
+
+TForm1::~TForm1() {
+    FormDestroy();
+    for (const HWND cover : FCovers) {
+        DestroyWindow(cover);
+    }
+}
+
+void TForm1::Show() {
+    GetCursorPos(&FPointer);
+    for (const HWND cover : FCovers) {
+        ShowWindow(cover, SW_SHOW);
+    }
+    ShowWindow(Handle(), SW_SHOW);
+    SetForegroundWindow(Handle());
+    SetFocus(Handle());
+}
+
+void TForm1::FormCreate() {
+    SystemParametersInfoW(SPI_SETSCREENSAVERRUNNING, 1, nullptr, 0);
+    FClock = std::make_unique<TTumbra>(&Panel1, FApp.Platform());
+}
+
+void TForm1::FormDestroy() {
+    DestroyClock();
+    SystemParametersInfoW(SPI_SETSCREENSAVERRUNNING, 0, nullptr, 0);
+}
+
+void TForm1::FormKeyDown() {
+    Close();
+}
+
+void TForm1::Panel1MouseDown() {
+    Close();
+}
+
+void TForm1::Panel1MouseMove(POINT screen) {
+    if (screen.x == FPointer.x && screen.y == FPointer.y) {
+        return;
+    }
+    FPointer = screen;
+    ++MoveCount;
+    if (MoveCount > 10) {
+        Close();
+    }
+}
+
+bool TForm1::FormMessage(HWND window, UINT message, WPARAM /*wParam*/, LPARAM lParam,
+                         LRESULT& result) {
+    switch (message) {
+        case WM_SETCURSOR:
+            SetCursor(nullptr);
+            result = TRUE;
+            return true;
+        case WM_KEYDOWN:
+        case WM_SYSKEYDOWN:
+            FormKeyDown();
+            return true;
+        case WM_LBUTTONDOWN:
+        case WM_RBUTTONDOWN:
+        case WM_MBUTTONDOWN:
+        case WM_XBUTTONDOWN:
+            Panel1MouseDown();
+            result = message == WM_XBUTTONDOWN;
+            return true;
+        case WM_MOUSEMOVE: {
+            POINT screen{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+            ClientToScreen(window, &screen);
+            Panel1MouseMove(screen);
+            return true;
+        }
+        case WM_SYSCOMMAND:
+            // The system would start its own saver over this one, or open the window menu.
+            return true;
+        default:
+            return false;
+    }
+}

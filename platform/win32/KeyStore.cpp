@@ -1,0 +1,83 @@
+#include "KeyStore.h"
+
+#include <algorithm>
+
+#include "Text.h"
+#include "Win32.h"
+#include "clock/Exception.h"
+
+namespace {
+
+// Closes a registry key when the scope ends.
+class TKey {
+  public:
+    TKey() = default;
+    ~TKey() {
+        if (FKey != nullptr) {
+            RegCloseKey(FKey);
+        }
+    }
+    TKey(const TKey&) = delete;
+    TKey& operator=(const TKey&) = delete;
+    HKEY* Out() { return &FKey; }
+    HKEY Get() const { return FKey; }
+
+  private:
+    HKEY FKey = nullptr;
+};
+
+[[noreturn]] void Fail(const std::string& group, const std::string& key, const std::string& why) {
+    throw Exception("Cannot read the registry value \"" + key + "\" of HKEY_CURRENT_USER\\" +
+                    group + ". " + why);
+}
+
+}  // namespace
+
+std::string TRegistryKeyStore::ReadString(const std::string& group, const std::string& key) {
+    std::string path = group;
+    std::replace(path.begin(), path.end(), '/', '\\');
+    TKey open;
+    LONG status = RegOpenKeyExW(HKEY_CURRENT_USER, Widen(path).c_str(), 0, KEY_READ, open.Out());
+    if (status == ERROR_FILE_NOT_FOUND) {
+        return "";
+    }
+    if (status != ERROR_SUCCESS) {
+        Fail(path, key, SystemErrorText(static_cast<DWORD>(status)));
+    }
+    const std::wstring name = Widen(key);
+    DWORD type = 0;
+    DWORD bytes = 0;
+    status = RegQueryValueExW(open.Get(), name.c_str(), nullptr, &type, nullptr, &bytes);
+    if (status == ERROR_FILE_NOT_FOUND) {
+        return "";
+    }
+    if (status != ERROR_SUCCESS) {
+        Fail(path, key, SystemErrorText(static_cast<DWORD>(status)));
+    }
+    // Plain and expandable strings are both taken as stored, with nothing expanded.
+    if (type != REG_SZ && type != REG_EXPAND_SZ) {
+        Fail(path, key, "The value is not a string");
+    }
+    // The value may change between the two calls: read until the buffer was large enough.
+    std::wstring text;
+    for (;;) {
+        text.assign(bytes / sizeof(wchar_t) + 1, L'\0');
+        DWORD size = static_cast<DWORD>(text.size() * sizeof(wchar_t));
+        status = RegQueryValueExW(open.Get(), name.c_str(), nullptr, &type,
+                                  reinterpret_cast<BYTE*>(text.data()), &size);
+        if (status == ERROR_MORE_DATA) {
+            bytes = size;
+            continue;
+        }
+        if (status != ERROR_SUCCESS) {
+            Fail(path, key, SystemErrorText(static_cast<DWORD>(status)));
+        }
+        if (type != REG_SZ && type != REG_EXPAND_SZ) {
+            Fail(path, key, "The value is not a string");
+        }
+        text.resize(size / sizeof(wchar_t));
+        break;
+    }
+    // A stored string may or may not hold its terminator; the text ends at the first one.
+    return Narrow(text.substr(0, text.find(L'\0')));
+}

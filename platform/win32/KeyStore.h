@@ -1,0 +1,12 @@
+#pragma once
+
+#include "clock/Platform.h"
+
+// The registry under HKEY_CURRENT_USER, read only: the group is a key path ("/" or "\" between
+// its parts), the key a string value in it.
+class TRegistryKeyStore final : public IKeyStore {
+  public:
+    // "" when the key or the value is missing; throws Exception when the value is there but is
+    // no string, or cannot be read.
+    std::string ReadString(const std::string& group, const std::string& key) override;
+};

@@ -1,0 +1,9 @@
+#include "LocalClock.h"
+
+#include "Win32.h"
+
+TTimeOfDay TWin32Clock::Now() {
+    SYSTEMTIME t;
+    GetLocalTime(&t);
+    return {t.wHour, t.wMinute, t.wSecond};
+}

@@ -1,0 +1,207 @@
+#!/usr/bin/env bash
+# The Windows program under Wine, started as Windows starts it and driven by real X input on the
+# test server. Run by ctest under scripts/test-windows.sh, which gives the display, the Wine
+# prefix and its running server.
+# Usage: e2e_test.sh CASE
+#   CASE: saver_screen | saver_moves | saver_key | saver_click | saver_stored | preview_host |
+#         preview_syscommand | preview_bad_handle
+# Environment: TUMBRA_SCR (the built Tumbra.scr), TUMBRA_GRAB (tumbra-screen-probe.exe),
+# TUMBRA_TEST_HOST (tumbra-test-host.exe).
+# Wine's first start of a program in a fresh prefix may take some seconds.
+: "${EXIT_LIMIT:=15}" "${WAIT_LIMIT:=30}"
+. "$(dirname "$0")/../lib.sh"
+case_name=$1
+require_display
+if [ -z "${WINEPREFIX:-}" ]; then
+    echo "SKIP: no Wine prefix (run under scripts/test-windows.sh)"
+    exit 77
+fi
+
+make_work win32
+show_on_failure "$WORK/out"
+pid=""
+on_exit 'end_process "$pid"'
+
+# The screen reader is a Windows program too: its output lines end in "\r\n".
+TUMBRA_PROBE=$TUMBRA_GRAB
+TUMBRA_GRAB=$WORK/grab
+printf '#!/bin/sh\nwine "%s" "$@" | tr -d "\\r"\n' "$TUMBRA_PROBE" >"$TUMBRA_GRAB"
+chmod +x "$TUMBRA_GRAB"
+
+# start_program ARG...: Tumbra.scr runs with ARGS; pid is its process.
+start_program() {
+    wine "$TUMBRA_SCR" "$@" >"$WORK/out" 2>&1 &
+    pid=$!
+}
+# saver_window: WINDOW is the full-screen window; the test ends when none shows.
+saver_window() {
+    wait_for_window Form1 "$pid" && return
+    process_gone "$pid" && fail_now "the saver ended before its window showed"
+    fail_now "no full-screen window within ${WAIT_LIMIT}s"
+}
+program_ends() {
+    expect_exit "$pid" 0 "$case_name"
+    pid=""
+}
+expect_running() {
+    process_gone "$pid" && fail_now "the program ended"
+    return 0
+}
+# wait_for_screen WHAT EXPECTED...: the screen comes to show the colours EXPECTED, each
+# "X,Y RRGGBB"; a drum may be turning at first.
+wait_for_screen() {
+    local what=$1 expected
+    shift
+    expected=$(printf '%s\n' "$@")
+    wait_until "$WAIT_LIMIT" screen_shows "$expected" && return
+    fail "the screen differs from $what:
+$(screen_colors "${@% *}")
+expected:
+$expected"
+}
+
+# The test host, a window of another Windows process: HOST_ID is its handle.
+start_win_host() {
+    coproc HOST { wine "$TUMBRA_TEST_HOST" "$@" 2>/dev/null; }
+    # shellcheck disable=SC2269 # a plain variable, kept after bash reaps the co-process
+    HOST_PID=$HOST_PID
+    local word
+    read -r -u "${HOST[0]}" word HOST_ID
+    HOST_ID=${HOST_ID%$'\r'}
+    [ "$word" = window ] || fail_now "the test host did not start"
+}
+win_host_cmd() {
+    echo "$*" >&"${HOST[1]}"
+    read -r -u "${HOST[0]}" HOST_ANSWER
+    HOST_ANSWER=${HOST_ANSWER%$'\r'}
+}
+host_child_is() {
+    win_host_cmd child
+    [ "$HOST_ANSWER" = "child $1 $2" ]
+}
+
+read -r screen_w screen_h < <(screen_size)
+
+case "$case_name" in
+    saver_screen)
+        # Covers the screen and shows two drums in the default colours; a key ends it.
+        xdotool mousemove 300 300
+        start_program /s
+        saver_window
+        info=$(xwininfo -id "$WINDOW")
+        grep -q 'Absolute upper-left X:  0$' <<<"$info" || fail "not at the left edge: $info"
+        grep -q 'Absolute upper-left Y:  0$' <<<"$info" || fail "not at the top edge: $info"
+        grep -q "Width: $screen_w\$" <<<"$info" || fail "not the screen's width: $info"
+        grep -q "Height: $screen_h\$" <<<"$info" || fail "not the screen's height: $info"
+        wait_for_screen "the default clock" \
+            "$(scene_point -4.0 0) 1e1e1e" "$(scene_point 4.0 0) 1e1e1e" \
+            "$(scene_point -3.6 2.3) 0f0f0f" "$(scene_point 0 0) 000000" \
+            "$(scene_point -4.4 0) 000000" "$(scene_point 4.4 0) 000000" \
+            "$(scene_point 2.25 3.2) 000000" "$(scene_point 2.25 -3.2) 000000"
+        xdotool key a
+        program_ends
+        ;;
+
+    saver_moves)
+        # Ten moves to new points are tolerated; the eleventh ends the saver.
+        xdotool mousemove 10 10
+        start_program /s
+        saver_window
+        # Windows merges the moves that wait in a program's queue into one: the moves begin once
+        # the clock shows (its set-up keeps the program busy for a while), and each is given a
+        # moment to be taken before the next.
+        wait_for_screen "the clock" "$(scene_point -4.0 0) 1e1e1e"
+        for i in $(seq 1 10); do
+            xdotool mousemove --sync $((100 + 37 * i)) $((80 + 23 * i))
+            sleep 0.2
+        done
+        # Give the tenth move time to arrive; a saver that counted wrong ends in the meantime.
+        sleep 1
+        expect_running
+        xdotool mousemove 900 700
+        program_ends
+        ;;
+
+    saver_key)
+        start_program /s
+        saver_window
+        xdotool key shift
+        program_ends
+        ;;
+
+    saver_click)
+        xdotool mousemove 500 400
+        start_program /s
+        saver_window
+        # A press where the pointer already is: no move comes with it.
+        xdotool click 3
+        program_ends
+        ;;
+
+    saver_stored)
+        # The registry value names a settings file elsewhere: seconds on, a blue inner panel
+        # and a green frame. Three drums stand at -4.5, 0 and 4.5.
+        printf '\x01\x01\x00\x00\xff\x00\x00\xff\x00\x00\xff\xff\xff\x00\x06\x00\x00\x00Tahoma\x01\x00\x00\x00' \
+            >"$WORK/stored.ini"
+        cp "$WORK/stored.ini" "$WORK/stored.before"
+        stored=$(winepath -w "$WORK/stored.ini" 2>/dev/null | tr -d '\r')
+        on_exit "wine reg delete 'HKCU\\Control Panel\\Desktop' /v Tumbra.ini /f >/dev/null 2>&1"
+        wine reg add 'HKCU\Control Panel\Desktop' /v Tumbra.ini /d "$stored" /f >/dev/null 2>&1 ||
+            fail_now "cannot set the registry value"
+        start_program /s
+        saver_window
+        expected=()
+        for y in -4.5 0 4.5; do
+            expected+=("$(scene_point "$(awk -v y="$y" 'BEGIN{print y - 1.9}')" 0) 00ff00"
+                "$(scene_point "$(awk -v y="$y" 'BEGIN{print y + 1.9}')" 0) 00ff00"
+                "$(scene_point "$(awk -v y="$y" 'BEGIN{print y - 1.6}')" 2.6) 0000ff")
+        done
+        expected+=("$(scene_point -6.7 0) 000000" "$(scene_point 6.7 0) 000000")
+        wait_for_screen "the stored settings" "${expected[@]}"
+        xdotool click 1
+        program_ends
+        cmp -s "$WORK/stored.ini" "$WORK/stored.before" ||
+            fail "the saver changed the settings file"
+        ;;
+
+    preview_host)
+        # A child of the host's size that follows its size, and ends with 0 when the host's
+        # window goes.
+        start_win_host 320 240
+        start_program /p "$HOST_ID"
+        wait_until "$WAIT_LIMIT" host_child_is 320 240 ||
+            fail_now "no preview of 320 x 240 in the host: $HOST_ANSWER"
+        win_host_cmd resize 400 300
+        wait_until "$WAIT_LIMIT" host_child_is 400 300 ||
+            fail "the preview did not follow the host's size: $HOST_ANSWER"
+        expect_running
+        win_host_cmd destroy
+        program_ends
+        ;;
+
+    preview_syscommand)
+        # Any system command closes the preview, and the host stays as it was.
+        start_win_host 200 150
+        start_program /p "$HOST_ID"
+        wait_until "$WAIT_LIMIT" host_child_is 200 150 ||
+            fail_now "no preview of 200 x 150 in the host: $HOST_ANSWER"
+        win_host_cmd syscommand
+        program_ends
+        win_host_cmd child
+        [ "$HOST_ANSWER" = "child none" ] || fail "the preview's window stays: $HOST_ANSWER"
+        ;;
+
+    preview_bad_handle)
+        # A number that names no window: nothing to show in, and the program ends with 0.
+        start_program /p 1234567
+        program_ends
+        [ -z "$(xdotool search --name '^Form2$' 2>/dev/null)" ] || fail "a window showed"
+        ;;
+
+    *)
+        echo "unknown case $case_name" >&2
+        exit 2
+        ;;
+esac
+
+finish
