@@ -8,7 +8,8 @@
 TProcessSaver::TProcessSaver(std::string program, std::function<void()> ended)
     : FProgram(std::move(program)), FEnded(std::move(ended)) {
     FProcess.setProcessChannelMode(QProcess::ForwardedChannels);
-    // A launcher that is killed outright takes its saver along: the saver gets SIGTERM.
+    // A launcher that is killed outright asks the kernel to end its saver too (SIGTERM to the
+    // child when its parent dies).
     FProcess.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     FKillTimer.setSingleShot(true);
     FKillTimer.setInterval(5000);

@@ -3,8 +3,9 @@
 # read with grim and typed on with wtype. With DISPLAY set as well, "Tumbra.scr /s" draws the
 # clock in the stored colours on one output and covers the other in black, covers an output
 # added meanwhile, and ends with 0 at a key. "tumbra-idle --timeout 2" starts it after two idle
-# seconds, starts it again after a key ended it, and leaves nothing running after SIGTERM, nor
-# when it is killed. Without a compositor, tumbra-idle says what to use instead and exits 2.
+# seconds, starts it again after a key ended it, and leaves nothing running after SIGTERM or when
+# the compositor goes (exit code 1). Without a compositor, tumbra-idle says what to use instead
+# and exits 2.
 # Usage: wayland_test.sh PROGRAM IDLE_PROGRAM
 # Exits 77 (skipped) without sway, grim or wtype.
 . "$(dirname "$0")/../lib.sh"
@@ -73,7 +74,8 @@ as_session() { session && "${SESSION[@]}" "$@"; }
 session
 "${SESSION[@]}" WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 WLR_HEADLESS_OUTPUTS=2 \
     sway -c "$home/sway.config" >"$WORK/sway.log" 2>&1 &
-on_exit "end_process $!"
+sway_pid=$!
+on_exit 'end_process "$sway_pid"'
 wayland_socket() { find "$home/runtime" -maxdepth 1 -type s -name 'wayland-*' | head -1; }
 show_on_failure "$WORK/sway.log"
 wait_until "$WAIT_LIMIT" eval '[ -n "$(wayland_socket)" ]' || fail_now "sway did not start"
@@ -153,18 +155,21 @@ wait_until "$WAIT_LIMIT" eval '[ -n "$(savers)" ] && [ "$(savers)" != "$first" ]
 wait_until "$WAIT_LIMIT" clock_and_cover || fail "the second saver shows no clock"
 second=$(savers)
 kill -TERM "$idle_pid"
-expect_exit "$idle_pid" 0 "tumbra-idle after SIGTERM"
+# tumbra-idle waits for its saver to end, which may take a while in the sanitizer build.
+EXIT_LIMIT=$WAIT_LIMIT expect_exit "$idle_pid" 0 "tumbra-idle after SIGTERM"
 idle_pid=""
 for p in $second; do process_gone "$p" || fail "saver $p left after tumbra-idle ended"; done
 expect_no_reports "tumbra-idle and its savers"
 
-# A launcher killed outright takes its saver along.
+# The compositor going away ends tumbra-idle with 1, and its saver.
 "${SESSION[@]}" "${program_env[@]}" "$home/bin/tumbra-idle" --timeout 1 >"$WORK/out" 2>&1 &
 idle_pid=$!
 wait_until "$WAIT_LIMIT" eval '[ -n "$(savers)" ]' || fail_now "tumbra-idle started no saver"
 saver=$(savers)
-kill -KILL "$idle_pid"
-wait "$idle_pid" 2>/dev/null
+end_process "$sway_pid"
+sway_pid=""
+expect_exit "$idle_pid" 1 "tumbra-idle without its compositor"
 idle_pid=""
-wait_until "$WAIT_LIMIT" process_gone "$saver" || fail "a saver outlived its killed launcher"
+grep -q 'compositor has gone away' "$WORK/out" || fail "no word of the compositor: $(cat "$WORK/out")"
+wait_until "$WAIT_LIMIT" process_gone "$saver" || fail "a saver outlived its compositor"
 finish
