@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cwchar>
 
-#include "forms/win32/Wide.h"
+#include "platform/win32/Text.h"
 
 bool TColorChooser::Execute(HWND owner) {
     CHOOSECOLORW choose{};
@@ -34,7 +34,7 @@ LOGFONTW ToLogFont(const TFont& font) {
     logFont.lfOutPrecision = OUT_DEFAULT_PRECIS;
     logFont.lfClipPrecision = CLIP_DEFAULT_PRECIS;
     logFont.lfQuality = DEFAULT_QUALITY;
-    const std::wstring face = Utf16(font.Name);
+    const std::wstring face = Widen(font.Name);
     const std::size_t length = std::min<std::size_t>(face.size(), LF_FACESIZE - 1);
     std::wmemcpy(logFont.lfFaceName, face.data(), length);
     logFont.lfFaceName[length] = L'\0';
@@ -42,7 +42,7 @@ LOGFONTW ToLogFont(const TFont& font) {
 }
 
 void FromLogFont(const LOGFONTW& logFont, TFont& font) {
-    font.Name = Utf8(logFont.lfFaceName);
+    font.Name = Narrow(logFont.lfFaceName);
     // Bits 4 to 7 name no style and stay as they were.
     std::uint8_t style = font.Style & 0xF0;
     if (logFont.lfWeight >= FW_SEMIBOLD) {

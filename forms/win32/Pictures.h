@@ -1,6 +1,6 @@
 #pragma once
 
-#include <windows.h>
+#include "platform/win32/Win32.h"
 
 // The small pictures of the settings dialog, drawn with GDI at any scale (1.0 at 96 dpi).
 

@@ -1,6 +1,10 @@
 #include "Settings.h"
 
+#include "forms/win32/TumbraU3.h"
 #include "platform/win32/Application.h"
 
-// The Windows settings dialog is not built yet: the program ends at once with nothing shown.
-void OpenSettings(TApplication& /*application*/) {}
+TForm3* Form3 = nullptr;
+
+void OpenSettings(TApplication& application) {
+    application.CreateForm(Form3);
+}

@@ -11,7 +11,7 @@
 #include "clock/Face.h"
 #include "clock/SettingsFile.h"
 #include "forms/win32/Pictures.h"
-#include "forms/win32/Wide.h"
+#include "platform/win32/Text.h"
 
 namespace {
 
@@ -56,6 +56,7 @@ constexpr UINT_PTR kTimer1 = 1;
 
 const wchar_t* const kPanelClass = L"TumbraPanel";
 const wchar_t* const kLabelClass = L"TumbraLabel";
+const wchar_t* const kPreviewClass = L"TumbraPreview";
 const wchar_t* const kHandProperty = L"TumbraHand";
 const wchar_t* const kDownProperty = L"TumbraDown";
 
@@ -217,6 +218,24 @@ HRGN LetterRegion(HDC dc, const std::wstring& text) {
     return outline;
 }
 
+// The preview's window: its own device context, which the OpenGL surface keeps, and no
+// background of its own. A repaint means the screen lost the last frame.
+LRESULT CALLBACK PreviewProc(HWND preview, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_PAINT:
+            if (auto* panel =
+                    reinterpret_cast<TWin32GLPanel*>(GetWindowLongPtrW(preview, GWLP_USERDATA))) {
+                panel->MarkContentLost();
+            }
+            ValidateRect(preview, nullptr);
+            return 0;
+        default:
+            return DefWindowProcW(preview, message, wParam, lParam);
+    }
+}
+
 void RegisterClasses(HINSTANCE instance) {
     WNDCLASSEXW panel{};
     panel.cbSize = sizeof(panel);
@@ -230,6 +249,12 @@ void RegisterClasses(HINSTANCE instance) {
     label.lpfnWndProc = LabelProc;
     label.lpszClassName = kLabelClass;
     RegisterClassExW(&label);
+
+    WNDCLASSEXW preview = panel;
+    preview.style = CS_OWNDC;
+    preview.lpfnWndProc = PreviewProc;
+    preview.lpszClassName = kPreviewClass;
+    RegisterClassExW(&preview);
 }
 
 HFONT MakeFont(const wchar_t* face, int pixelHeight, bool bold) {
@@ -272,8 +297,7 @@ struct alignas(DWORD) TEmptyTemplate {
 
 }  // namespace
 
-TForm3::TForm3(TPlatform& platform, TPanelMaker makePanel, std::string title)
-    : FPlatform(platform), FMakePanel(makePanel), FTitle(std::move(title)) {}
+TForm3::TForm3(TApplication& app) : FApp(app) {}
 
 TForm3::~TForm3() {
     for (HFONT font : {FFormFont, FTitleFont, FLineFont, FSampleFont}) {
@@ -283,7 +307,7 @@ TForm3::~TForm3() {
     }
 }
 
-void TForm3::Run() {
+void TForm3::Show() {
     HINSTANCE instance = GetModuleHandleW(nullptr);
     RegisterClasses(instance);
     // The program's own hidden window owns the dialog, so that the dialog has no task-bar
@@ -296,6 +320,7 @@ void TForm3::Run() {
     DialogBoxIndirectParamW(instance, &form.Header, application, DialogProc,
                             reinterpret_cast<LPARAM>(this));
     DestroyWindow(application);
+    FApp.CloseMainForm();
 }
 
 INT_PTR CALLBACK TForm3::DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -313,6 +338,8 @@ INT_PTR TForm3::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_INITDIALOG:
             FDpi = DpiOf(FWindow);
+            // The design caption, until the first tick gives the language's.
+            SetWindowTextW(FWindow, L"^");
             // The window that was in front before the dialog shows: the one that asked for the
             // settings. It waits, disabled, until the dialog is gone.
             FOwnerWindow = GetForegroundWindow();
@@ -320,14 +347,14 @@ INT_PTR TForm3::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             MakeFonts();
             CreateControls();
             Layout();
-            Guard([this] { FormCreate(); });
+            FApp.Guard([this] { FormCreate(); });
             SetTimer(FWindow, kTimer1, kTickMs, nullptr);
             // The keyboard starts on "OK", the first control of the tab order.
             SetFocus(BitBtn1);
             return FALSE;
         case WM_TIMER:
             if (wParam == kTimer1) {
-                Guard([this] { Timer1Timer(); });
+                FApp.Guard([this] { Timer1Timer(); });
             }
             return TRUE;
         case WM_COMMAND: {
@@ -338,26 +365,26 @@ INT_PTR TForm3::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             }
             switch (id) {
                 case IDOK:
-                    Guard([this] { BitBtn1Click(); });
+                    FApp.Guard([this] { BitBtn1Click(); });
                     return TRUE;
                 case IDCANCEL:
                     // "Cancel", Escape and the close box.
-                    Guard([this] { BitBtn2Click(); });
+                    FApp.Guard([this] { BitBtn2Click(); });
                     return TRUE;
                 case kIdCheckBox1:
-                    Guard([this] { CheckBox1Click(); });
+                    FApp.Guard([this] { CheckBox1Click(); });
                     return TRUE;
                 case kIdCheckBox2:
-                    Guard([this] { CheckBox2Click(); });
+                    FApp.Guard([this] { CheckBox2Click(); });
                     return TRUE;
                 case kIdSpeedButton9:
-                    Guard([this] { SpeedButton9Click(); });
+                    FApp.Guard([this] { SpeedButton9Click(); });
                     return TRUE;
                 case kIdSpeedButton10:
-                    Guard([this] { SpeedButton10Click(); });
+                    FApp.Guard([this] { SpeedButton10Click(); });
                     return TRUE;
                 case kIdSpeedButton1:
-                    Guard([this] { SpeedButton1Click(); });
+                    FApp.Guard([this] { SpeedButton1Click(); });
                     return TRUE;
                 default:
                     if (id >= kIdLanguage0 && id < kIdLanguage0 + 7) {
@@ -403,26 +430,11 @@ INT_PTR TForm3::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         case WM_DESTROY:
             KillTimer(FWindow, kTimer1);
-            Guard([this] { FormDestroy(); });
+            FApp.Guard([this] { FormDestroy(); });
             return TRUE;
         default:
             return FALSE;
     }
-}
-
-template <typename F>
-void TForm3::Guard(F handler) {
-    try {
-        handler();
-    } catch (...) {
-        ShowException(CurrentException().Message());
-    }
-}
-
-void TForm3::ShowException(const std::string& message) {
-    const std::wstring text = Utf16(ExceptionDisplayText(message));
-    const std::wstring caption = Utf16(FTitle);
-    MessageBoxW(FWindow, text.c_str(), caption.c_str(), MB_OK | MB_ICONERROR);
 }
 
 int TForm3::Scaled(int pixels) const {
@@ -476,7 +488,9 @@ void TForm3::CreateControls() {
         SetWindowLongPtrW(FLinkLabels[i], GWLP_USERDATA, reinterpret_cast<LONG_PTR>(text));
     }
     // Below the labels, and kept from drawing over them.
-    GLPanel = make(0, L"STATIC", L"", WS_CLIPSIBLINGS | SS_BLACKRECT, Panel1, 0);
+    GLPanel = make(0, kPreviewClass, L"", WS_CLIPSIBLINGS, Panel1, 0);
+    SetWindowLongPtrW(GLPanel, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&FPanel));
+    FPanel.SetWindow(GLPanel);
 
     Panel2 = panel(FWindow, BDR_SUNKENOUTER);
     CheckBox1 =
@@ -575,8 +589,7 @@ void TForm3::Layout() {
 }
 
 void TForm3::FormCreate() {
-    FPanel = FMakePanel(GLPanel);
-    FClock = std::make_unique<TTumbra>(FPanel.get(), FPlatform);
+    FClock = std::make_unique<TTumbra>(&FPanel, FApp.Platform());
 
     Button_SetCheck(CheckBox1, FClock->Get24Hour() ? BST_CHECKED : BST_UNCHECKED);
     Button_SetCheck(CheckBox2, FClock->GetShowSeconds() ? BST_CHECKED : BST_UNCHECKED);
@@ -591,7 +604,6 @@ void TForm3::FormCreate() {
 
 void TForm3::FormDestroy() {
     FClock.reset();
-    FPanel.reset();
     // The window that asked for the settings gets its input and the foreground back.
     EnableWindow(FOwnerWindow, TRUE);
     SetForegroundWindow(FOwnerWindow);
@@ -648,10 +660,7 @@ void TForm3::BitBtn1Click() {
         // The settings could not be loaded when the dialog opened. The engine made now reads
         // them again: if that still fails, the user is told why and the dialog stays open;
         // otherwise it takes the choices the dialog shows, and they are saved.
-        if (!FPanel) {
-            FPanel = FMakePanel(GLPanel);
-        }
-        FClock = std::make_unique<TTumbra>(FPanel.get(), FPlatform);
+        FClock = std::make_unique<TTumbra>(&FPanel, FApp.Platform());
         FClock->Set24Hour(Button_GetCheck(CheckBox1) == BST_CHECKED);
         FClock->SetShowSeconds(Button_GetCheck(CheckBox2) == BST_CHECKED);
         FClock->SetFrameColor(ColorDialog1.Color);
@@ -675,22 +684,22 @@ void TForm3::Timer1Timer() {
 
 void TForm3::UpdateLanguage() {
     const TLanguage& language = kLanguages[static_cast<std::size_t>(FLanguage)];
-    const std::wstring caption = Utf16(std::string(language.CaptionPrefix) + FTitle);
+    const std::wstring caption = Widen(std::string(language.CaptionPrefix) + FApp.Title());
     // The same text again changes nothing on the screen.
     if (WindowText(FWindow) != caption) {
         SetWindowTextW(FWindow, caption.c_str());
     }
-    FCredit1 = Utf16(language.Credit1);
-    FCredit2 = Utf16(language.Credit2);
+    FCredit1 = Widen(language.Credit1);
+    FCredit2 = Widen(language.Credit2);
     UpdateAbout();
 }
 
 void TForm3::UpdateAbout() {
-    SetCenteredText(FLinkLabels[0], Utf16(FTitle));
-    SetCenteredText(FLinkLabels[1], Utf16(kAuthorLine));
+    SetCenteredText(FLinkLabels[0], Widen(FApp.Title()));
+    SetCenteredText(FLinkLabels[1], Widen(kAuthorLine));
     SetCenteredText(FLinkLabels[2], FCredit1);
     SetCenteredText(FLinkLabels[3], FCredit2);
-    SetCenteredText(FLinkLabels[4], Utf16(kContactLine));
+    SetCenteredText(FLinkLabels[4], Widen(kContactLine));
 }
 
 void TForm3::SetCenteredText(HWND label, const std::wstring& text) {

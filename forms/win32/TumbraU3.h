@@ -1,14 +1,15 @@
 #pragma once
 
-#include <windows.h>
+#include "platform/win32/Win32.h"
 
 #include <array>
 #include <memory>
 #include <string>
 
-#include "clock/Platform.h"
 #include "clock/Tumbra.h"
 #include "forms/win32/Choosers.h"
+#include "platform/win32/Application.h"
+#include "platform/win32/GLPanel.h"
 
 // The settings dialog: a live preview with the About texts over it, the settings controls,
 // "OK" and "Cancel". A dialog of the system's dialog manager, so that Tab, Enter ("OK") and
@@ -31,18 +32,16 @@
 //                       background colour
 //   BitBtn1, BitBtn2    "OK" (saves and closes) and "Cancel"
 //   Timer1              the 40 ms tick of the preview and the About texts
-class TForm3 {
+class TForm3 final : public TForm {
   public:
-    // The engine draws on a panel that the window layer makes on the given window.
-    using TPanelMaker = std::unique_ptr<TPanel> (*)(HWND window);
-
-    TForm3(TPlatform& platform, TPanelMaker makePanel, std::string title);
-    ~TForm3();
+    explicit TForm3(TApplication& app);
+    ~TForm3() override;
     TForm3(const TForm3&) = delete;
     TForm3& operator=(const TForm3&) = delete;
 
-    // Shows the dialog and returns when it has closed.
-    void Run();
+    // Shows the dialog, modal, and returns when it has closed, the application's loop then
+    // ending.
+    void Show() override;
 
   private:
     static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -62,11 +61,6 @@ class TForm3 {
     void UpdateAbout();
     void SetCenteredText(HWND label, const std::wstring& text);
 
-    // Runs a handler; an exception leaving it is shown, and the dialog goes on.
-    template <typename F>
-    void Guard(F handler);
-    void ShowException(const std::string& message);
-
     void CreateControls();
     void Layout();
     void MakeFonts();
@@ -75,13 +69,12 @@ class TForm3 {
     void SetSampleFont(const TFont& font);
     int Scaled(int pixels) const;
 
-    TPlatform& FPlatform;
-    TPanelMaker FMakePanel;
-    std::string FTitle;
+    TApplication& FApp;
 
     HWND FWindow = nullptr;
     HWND FOwnerWindow = nullptr;
-    std::unique_ptr<TPanel> FPanel;
+    // The preview's OpenGL surface on GLPanel.
+    TWin32GLPanel FPanel;
     std::unique_ptr<TTumbra> FClock;
     std::wstring FCredit1;
     std::wstring FCredit2;

@@ -1,0 +1,168 @@
+#!/usr/bin/env bash
+# The Windows settings dialog under Wine, opened as Windows opens it and driven by real X input
+# (keys through XTEST) on the test server; what it stores is read back from the settings file
+# beside the program. Run by ctest under scripts/test-windows.sh, which gives the display, the
+# Wine prefix and its running server.
+# Usage: dialog_test.sh CASE
+#   CASE: format_enter | tab_order | escape | colour_cancel | save_fails
+# Environment: TUMBRA_SCR (the built Tumbra.scr), TUMBRA_GRAB (tumbra-screen-probe.exe).
+: "${EXIT_LIMIT:=15}" "${WAIT_LIMIT:=30}"
+. "$(dirname "$0")/../lib.sh"
+case_name=$1
+require_display
+if [ -z "${WINEPREFIX:-}" ]; then
+    echo "SKIP: no Wine prefix (run under scripts/test-windows.sh)"
+    exit 77
+fi
+
+make_work win32-dialog
+show_on_failure "$WORK/out"
+pid=""
+on_exit 'end_process "$pid"'
+
+# The screen reader is a Windows program too: its output lines end in "\r\n".
+TUMBRA_PROBE=$TUMBRA_GRAB
+TUMBRA_GRAB=$WORK/grab
+printf '#!/bin/sh\nwine "%s" "$@" | tr -d "\\r"\n' "$TUMBRA_PROBE" >"$TUMBRA_GRAB"
+chmod +x "$TUMBRA_GRAB"
+
+# The program in a folder of its own, with the settings file beside it.
+cp "$TUMBRA_SCR" "$WORK/Tumbra.scr"
+ini=$WORK/Tumbra.ini
+# settings HEX...: the settings file holds these bytes.
+settings() {
+    # shellcheck disable=SC2059,SC2001 # the bytes as printf escapes
+    printf "$(sed 's/../\\x&/g' <<<"$1")" >"$ini"
+}
+stored() { od -An -tx1 -v "$ini" | tr -d ' \n'; }
+
+# 24-hour off, seconds off, background 0x00C00000 (blue), frame 0x000000C0 (red), a white
+# Tahoma, plain: 00 00, 00 00 C0 00, C0 00 00 00, FF FF FF 00, 06 00 00 00, "Tahoma", 00 00 00 00.
+original=00000000c000c0000000ffffff00060000005461686f6d6100000000
+settings "$original"
+
+start_dialog() {
+    wine "$WORK/Tumbra.scr" "$@" >"$WORK/out" 2>&1 &
+    pid=$!
+    wait_for_window "$DIALOG_TITLE" "$pid" || fail_now "no settings dialog within ${WAIT_LIMIT}s"
+    DIALOG=$WINDOW
+    xdotool windowfocus --sync "$DIALOG"
+}
+dialog_ends() {
+    expect_exit "$pid" 0 "$case_name"
+    pid=""
+}
+# keys KEY...: one key after another, each taken before the next.
+keys() {
+    local key
+    for key in "$@"; do xdotool key --delay 60 "$key"; done
+}
+# chooser_opens TITLE: the system's chooser TITLE shows; Escape closes it again.
+chooser_opens() {
+    wait_for_window "$1" "$pid" || fail_now "no chooser \"$1\" within ${WAIT_LIMIT}s"
+    local chooser=$WINDOW
+    xdotool windowfocus --sync "$chooser"
+    xdotool key Escape
+    wait_until "$WAIT_LIMIT" eval "[ -z \"\$(window_named '$1')\" ]" || fail_now "\"$1\" stays"
+}
+expect_stored() {
+    [ "$(stored)" = "$1" ] || fail "$2: stored $(stored), expected $1"
+}
+# The client area's top-left corner on the screen: the dialog is 353 x 464 client pixels at
+# 96 dpi inside equal side and bottom borders.
+client_origin() {
+    # shellcheck disable=SC2034 # set by xdotool's output
+    local WINDOW X Y WIDTH HEIGHT SCREEN border
+    eval "$(xdotool getwindowgeometry --shell "$DIALOG")"
+    border=$(((WIDTH - 353) / 2))
+    CLIENT_X=$((X + border))
+    CLIENT_Y=$((Y + HEIGHT - border - 464))
+}
+point() { echo "$((CLIENT_X + $1)),$((CLIENT_Y + $2))"; }
+
+case "$case_name" in
+    format_enter)
+        # Opened as the screen-saver settings open it; OK starts with the focus, then
+        # "Cancel", then "Format 24 h": Space ticks it and Enter stores exactly its byte.
+        start_dialog /c:0
+        keys Tab Tab space Return
+        dialog_ends
+        expect_stored "01${original:2}" "Format 24 h and Enter"
+        ;;
+
+    tab_order)
+        # Opened with no argument. The tab order: OK, Cancel, "Format 24 h", "Show seconds", the
+        # font button, the frame swatch, the background swatch, and round to OK again. A chooser
+        # opened from each and cancelled changes nothing that is stored.
+        start_dialog
+        keys Tab Tab Tab space
+        keys Tab space
+        chooser_opens Font
+        keys Tab space
+        chooser_opens Color
+        keys Tab space
+        chooser_opens Color
+        keys Tab Return
+        dialog_ends
+        expect_stored "0001${original:4}" "\"Show seconds\", three choosers cancelled and OK"
+        ;;
+
+    escape)
+        # Changes, then Escape: nothing is written.
+        before=$(stat -c %Y.%s "$ini")
+        start_dialog
+        keys Tab Tab space Tab space
+        keys Escape
+        dialog_ends
+        expect_stored "$original" "changes and Escape"
+        [ "$(stat -c %Y.%s "$ini")" = "$before" ] || fail "the file was written"
+        ;;
+
+    colour_cancel)
+        # The frame swatch shows the stored red, the background swatch and the sample the
+        # stored blue; a cancelled chooser leaves them, and the engine behind the preview, as
+        # they were.
+        start_dialog
+        client_origin
+        frame=$(point 240 316)       # Panel6 in Panel3
+        back=$(point 240 346)        # Panel7
+        sample=$(point 150 391)      # Panel5, left of its caption
+        expected="$frame c00000
+$back 0000c0
+$sample 0000c0"
+        wait_until "$WAIT_LIMIT" screen_shows "$expected" ||
+            fail_now "the swatches differ: $(screen_colors "$frame" "$back" "$sample")"
+        keys Tab Tab Tab Tab Tab space
+        chooser_opens Color
+        screen_shows "$expected" ||
+            fail "a cancelled chooser changed a swatch: $(screen_colors "$frame" "$back" "$sample")"
+        # The preview's engine keeps its colours too: OK stores them as they were. (Wine shows
+        # no picture of an OpenGL child window in a dialog, so the preview is not read from the
+        # screen.)
+        keys Return
+        dialog_ends
+        expect_stored "$original" "a cancelled chooser and OK"
+        ;;
+
+    save_fails)
+        # No settings file beside the program: the dialog opens on the defaults, and OK fails
+        # to save. The error shows, the dialog stays open and nothing is created; Escape then
+        # closes it.
+        rm -f "$ini"
+        start_dialog
+        keys Return
+        wait_until "$WAIT_LIMIT" has_error_box || fail_now "no error box for a failed save"
+        close_error_box "the failed save"
+        process_gone "$pid" && fail_now "the dialog closed after the failed save"
+        [ -n "$(window_named "$DIALOG_TITLE")" ] || fail "the dialog is no longer shown"
+        xdotool windowfocus --sync "$DIALOG"
+        keys Escape
+        dialog_ends
+        [ ! -e "$ini" ] || fail "a settings file was created"
+        ;;
+
+    *)
+        fail_now "unknown case $case_name"
+        ;;
+esac
+finish
