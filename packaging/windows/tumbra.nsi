@@ -28,6 +28,10 @@ Target amd64-unicode
 !define PREVIOUS_VALUE "TumbraPreviousSaver"
 !define HAD_PREVIOUS_VALUE "TumbraHadPreviousSaver"
 !define SHORTCUT "$SMPROGRAMS\Tumbra Settings.lnk"
+; The program again under a program's name, for the Start-menu entry: Windows opens a .scr file
+; with "/S" whatever a link's arguments say, so a link to Tumbra.scr would start the full-screen
+; clock. Beside Tumbra.scr, it reads and saves the same Tumbra.ini.
+!define SETTINGS_PROGRAM "TumbraSettings.exe"
 
 Name "Tumbra"
 OutFile "${OUT_FILE}"
@@ -70,6 +74,7 @@ Section "Tumbra" SecProgram
     SectionIn RO
     SetOutPath "$INSTDIR"
     File "${BUILD_DIR}/Tumbra.scr"
+    File "/oname=${SETTINGS_PROGRAM}" "${BUILD_DIR}/Tumbra.scr"
     ; The settings file the dialog saves into; a new install of the same version keeps the
     ; user's settings.
     SetOverwrite off
@@ -77,7 +82,7 @@ Section "Tumbra" SecProgram
     SetOverwrite on
     WriteUninstaller "$INSTDIR\Uninstall.exe"
 
-    CreateShortcut "${SHORTCUT}" "$INSTDIR\Tumbra.scr" "/c" "$INSTDIR\Tumbra.scr" 0
+    CreateShortcut "${SHORTCUT}" "$INSTDIR\${SETTINGS_PROGRAM}" "/c" "$INSTDIR\Tumbra.scr" 0
 
     WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "Tumbra"
     WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
@@ -129,6 +134,7 @@ Section "Uninstall"
 
     Delete "${SHORTCUT}"
     Delete "$INSTDIR\Tumbra.scr"
+    Delete "$INSTDIR\${SETTINGS_PROGRAM}"
     Delete "$INSTDIR\Tumbra.ini"
     Delete "$INSTDIR\Uninstall.exe"
     RMDir "$INSTDIR"

@@ -95,7 +95,10 @@ pid=""
     fail "the dialog did not save beside the installed program"
 
 # The Start-menu entry opens the dialog (Wine's shell starts it as Windows' does, through the
-# link's program and arguments); Escape closes it.
+# link's program and arguments); Escape closes it. The link names the program's copy with a
+# program's name: Windows opens a .scr file with "/S" whatever the link's arguments say, a rule
+# Wine's shell does not follow, so a link to Tumbra.scr would pass here and fail there.
+[ -f "$folder/TumbraSettings.exe" ] || fail "no TumbraSettings.exe for the Start-menu entry"
 wine start /unix "$start_menu/Tumbra Settings.lnk" >"$WORK/out" 2>&1
 wait_for_window "$DIALOG_TITLE" || fail_now "the Start-menu entry opens no dialog"
 xdotool windowfocus --sync "$WINDOW" key Escape
