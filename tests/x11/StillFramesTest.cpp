@@ -207,7 +207,11 @@ TEST_P(StillFrames, TheScreenAfterEveryTickIsTheSameAsWhenEveryTickDraws) {
           [&] {
               for (TClock* c : clocks)
                   c->Window.resize(300, 260);
-              settle([](TGLWindowPanel& w) { return w.width() == 300 && w.height() == 260; });
+              // The size the server gave, as the program learns it, not the one asked for: the
+              // program resizes its engine only then.
+              settle([](TGLWindowPanel& w) {
+                  return w.ClientWidth() == 300 && w.ClientHeight() == 260;
+              });
               for (TClock* c : clocks)
                   c->Engine->Resize();
           }}},
