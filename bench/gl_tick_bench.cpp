@@ -71,7 +71,7 @@ struct TGLRig {
 };
 
 // A tick in which no drum turns, drawn all the same (as the comparison tests draw every tick):
-// two clears, the camera, three texture deletes, creations and uploads, three quads, the swap.
+// two clears, the camera, three quads with the textures kept from their last faces, the swap.
 void EngineTickGL_Still(benchmark::State& state) {
     TGLRig rig;
     if (!rig.Start(state, true)) {
@@ -125,8 +125,8 @@ void ClearAndSwapGL(benchmark::State& state) {
     glFinish();
 }
 
-// One drum's frame: its texture deleted, made and uploaded, its quad drawn (finished, so the
-// rasterizing is counted). The depth buffer is cleared, untimed, before each draw, or the depth
+// One drum's frame with its face unchanged: the kept texture bound, its quad drawn (finished, so
+// the rasterizing is counted). The depth buffer is cleared, untimed, before each draw, or the depth
 // test would throw away every quad after the first.
 void DrumDrawGL(benchmark::State& state) {
     TGLRig rig;
