@@ -187,13 +187,32 @@ unlock_file() {
 
 # set_run_as [unprivileged]: RUN_AS is what a program's command line starts with. Root reads and
 # writes any file whatever its mode, so an unprivileged run under root runs as nobody, with a
-# runtime folder of its own; otherwise RUN_AS is empty.
+# runtime folder of its own; otherwise RUN_AS is empty. When nobody cannot reach TUMBRA_SCR (a
+# build folder under /root), TUMBRA_SCR becomes a copy in $WORK/unprivileged, which the caller
+# makes reachable, and the preloaded helper and the leak suppressions are copied there too.
 set_run_as() {
     RUN_AS=()
     if [ "${1:-}" = unprivileged ] && [ "$(id -u)" -eq 0 ]; then
         rm -rf "$WORK/runtime"
         mkdir -m 0700 "$WORK/runtime" && chown nobody "$WORK/runtime"
         RUN_AS=(setpriv --reuid=nobody --regid=nogroup --clear-groups env XDG_RUNTIME_DIR="$WORK/runtime")
+        if ! "${RUN_AS[@]}" test -x "$TUMBRA_SCR"; then
+            local dir=$WORK/unprivileged supp
+            mkdir -p "$dir"
+            cp "$TUMBRA_SCR" "$dir/Tumbra.scr"
+            TUMBRA_SCR=$dir/Tumbra.scr
+            if [ -n "${TUMBRA_PRELOAD:-}" ]; then
+                cp "$TUMBRA_PRELOAD" "$dir/preload.so"
+                RUN_AS+=(LD_PRELOAD="$dir/preload.so${LD_PRELOAD#"$TUMBRA_PRELOAD"}")
+            fi
+            if [[ ${LSAN_OPTIONS:-} == *suppressions=* ]]; then
+                supp=${LSAN_OPTIONS#*suppressions=}
+                supp=${supp%%:*}
+                cp "$supp" "$dir/lsan.supp"
+                RUN_AS+=(LSAN_OPTIONS="${LSAN_OPTIONS/"suppressions=$supp"/"suppressions=$dir/lsan.supp"}")
+            fi
+            chmod -R a+rX "$dir"
+        fi
     fi
 }
 
