@@ -54,6 +54,15 @@ require_display() {
     fi
 }
 
+# require_wine: the test is skipped (exit code 77) without the Wine prefix that
+# scripts/test-windows.sh sets up.
+require_wine() {
+    if [ -z "${WINEPREFIX:-}" ]; then
+        echo "SKIP: no Wine prefix (run under scripts/test-windows.sh)"
+        exit 77
+    fi
+}
+
 # --- waiting ------------------------------------------------------------------------------------
 now() { date +%s.%N; }
 elapsed_since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.3f", b - a }'; }
@@ -299,6 +308,28 @@ screen_shows() {
     local points=() line
     while read -r line; do points+=("${line% *}"); done <<<"$1"
     [ "$(screen_colors "${points[@]}")" = "$1" ]
+}
+
+# wait_for_screen WHAT EXPECTED...: the screen comes to show the colours EXPECTED, each
+# "X,Y RRGGBB" (a drum may first have to turn); a failed check shows what the screen shows.
+wait_for_screen() {
+    local what=$1 expected
+    shift
+    expected=$(printf '%s\n' "$@")
+    wait_until "$WAIT_LIMIT" screen_shows "$expected" && return
+    fail "the screen differs from $what:
+$(screen_colors "${@% *}")
+expected:
+$expected"
+}
+
+# wine_grab: TUMBRA_GRAB is a Windows program, run under Wine through a wrapper in $WORK that
+# drops the "\r" of its output lines.
+wine_grab() {
+    local probe=$TUMBRA_GRAB
+    TUMBRA_GRAB=$WORK/grab
+    printf '#!/bin/sh\nwine "%s" "$@" | tr -d "\\r"\n' "$probe" >"$TUMBRA_GRAB"
+    chmod +x "$TUMBRA_GRAB"
 }
 
 # The error box the program shows for an exception.

@@ -10,21 +10,15 @@
 . "$(dirname "$0")/../lib.sh"
 case_name=$1
 require_display
-if [ -z "${WINEPREFIX:-}" ]; then
-    echo "SKIP: no Wine prefix (run under scripts/test-windows.sh)"
-    exit 77
-fi
+require_wine
 
 make_work win32-dialog
 show_on_failure "$WORK/out"
 pid=""
 on_exit 'end_process "$pid"'
 
-# The screen reader is a Windows program too: its output lines end in "\r\n".
-TUMBRA_PROBE=$TUMBRA_GRAB
-TUMBRA_GRAB=$WORK/grab
-printf '#!/bin/sh\nwine "%s" "$@" | tr -d "\\r"\n' "$TUMBRA_PROBE" >"$TUMBRA_GRAB"
-chmod +x "$TUMBRA_GRAB"
+# The screen reader is a Windows program too.
+wine_grab
 
 # The program in a folder of its own, with the settings file beside it.
 cp "$TUMBRA_SCR" "$WORK/Tumbra.scr"

@@ -12,21 +12,15 @@
 . "$(dirname "$0")/../lib.sh"
 case_name=$1
 require_display
-if [ -z "${WINEPREFIX:-}" ]; then
-    echo "SKIP: no Wine prefix (run under scripts/test-windows.sh)"
-    exit 77
-fi
+require_wine
 
 make_work win32
 show_on_failure "$WORK/out"
 pid=""
 on_exit 'end_process "$pid"'
 
-# The screen reader is a Windows program too: its output lines end in "\r\n".
-TUMBRA_PROBE=$TUMBRA_GRAB
-TUMBRA_GRAB=$WORK/grab
-printf '#!/bin/sh\nwine "%s" "$@" | tr -d "\\r"\n' "$TUMBRA_PROBE" >"$TUMBRA_GRAB"
-chmod +x "$TUMBRA_GRAB"
+# The screen reader is a Windows program too.
+wine_grab
 
 # start_program ARG...: Tumbra.scr runs with ARGS; pid is its process.
 start_program() {
@@ -46,18 +40,6 @@ program_ends() {
 expect_running() {
     process_gone "$pid" && fail_now "the program ended"
     return 0
-}
-# wait_for_screen WHAT EXPECTED...: the screen comes to show the colours EXPECTED, each
-# "X,Y RRGGBB"; a drum may be turning at first.
-wait_for_screen() {
-    local what=$1 expected
-    shift
-    expected=$(printf '%s\n' "$@")
-    wait_until "$WAIT_LIMIT" screen_shows "$expected" && return
-    fail "the screen differs from $what:
-$(screen_colors "${@% *}")
-expected:
-$expected"
 }
 
 # The test host, a window of another Windows process: HOST_ID is its handle.

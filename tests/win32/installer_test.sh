@@ -11,10 +11,7 @@
 . "$(dirname "$0")/../lib.sh"
 case_name=$1
 require_display
-if [ -z "${WINEPREFIX:-}" ]; then
-    echo "SKIP: no Wine prefix (run under scripts/test-windows.sh)"
-    exit 77
-fi
+require_wine
 
 make_work win32-installer
 show_on_failure "$WORK/out"

@@ -43,18 +43,6 @@ saver_ends() {
     pid=""
 }
 
-# wait_for_screen WHAT EXPECTED...: the screen comes to show the colours EXPECTED, each
-# "X,Y RRGGBB"; the drums may first have to turn to the time of day.
-wait_for_screen() {
-    local what=$1 expected
-    shift
-    expected=$(printf '%s\n' "$@")
-    wait_until "$WAIT_LIMIT" screen_shows "$expected" && return
-    fail "the screen differs from $what:
-$(screen_colors "${@% *}")
-expected:
-$expected"
-}
 # wait_for_geometry WINDOW GEOMETRY: the window comes to cover GEOMETRY ("WIDTHxHEIGHT+X+Y").
 wait_for_geometry() {
     wait_until "$WAIT_LIMIT" has_geometry "$1" "$2" ||
