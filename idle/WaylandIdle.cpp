@@ -1,17 +1,16 @@
 #include "WaylandIdle.h"
 
 #include <QAbstractEventDispatcher>
-#include <QCoreApplication>
 #include <QSocketNotifier>
 
 #include <wayland-client.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 
 #include "ext-idle-notify-v1-client-protocol.h"
 #include "idle-client-protocol.h"
+#include "platform/wayland/Wayland.h"
 
 TWaylandSession::TWaylandSession() = default;
 
@@ -54,14 +53,7 @@ void TWaylandSession::GlobalRemove(void*, wl_registry*, std::uint32_t) {}
 
 bool TWaylandSession::Connect() {
     // Only a session that names its compositor: libwayland would otherwise try "wayland-0".
-    const char* name = std::getenv("WAYLAND_DISPLAY");
-    if (name == nullptr || *name == '\0') {
-        return false;
-    }
-    // A name that is not a path lies in the runtime folder; without one, libwayland would only
-    // complain on the terminal.
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (name[0] != '/' && (runtime == nullptr || *runtime == '\0')) {
+    if (!Wayland::CompositorNamed()) {
         return false;
     }
     FDisplay = wl_display_connect(nullptr);

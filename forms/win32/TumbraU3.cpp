@@ -484,7 +484,6 @@ void TForm3::CreateControls() {
         FLinkLabels[i] = make(0, kLabelClass, L"", 0, Panel1, 0);
         auto* text = new TLabelText;
         text->Text = L"LinkLabel" + std::to_wstring(i + 1);
-        text->Font = i == 0 ? FTitleFont : i == 4 ? FFormFont : FLineFont;
         SetWindowLongPtrW(FLinkLabels[i], GWLP_USERDATA, reinterpret_cast<LONG_PTR>(text));
     }
     // Below the labels, and kept from drawing over them.

@@ -6,7 +6,7 @@
 
 namespace Wayland {
 
-bool CompositorReachable() {
+bool CompositorNamed() {
     const char* name = std::getenv("WAYLAND_DISPLAY");
     if (name == nullptr || *name == '\0') {
         return false;
@@ -14,7 +14,11 @@ bool CompositorReachable() {
     // A name that is not a path lies in the runtime folder; without one, libwayland would only
     // complain on the terminal.
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (name[0] != '/' && (runtime == nullptr || *runtime == '\0')) {
+    return name[0] == '/' || (runtime != nullptr && *runtime != '\0');
+}
+
+bool CompositorReachable() {
+    if (!CompositorNamed()) {
         return false;
     }
     wl_display* display = wl_display_connect(nullptr);

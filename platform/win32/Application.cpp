@@ -32,7 +32,6 @@ TApplication::TApplication() : FServices(std::make_unique<TServices>()) {
     FPlatform.App = this;
     FPlatform.Keys = &FServices->Keys;
     FPlatform.Files = &FServices->Files;
-    FPlatform.Paths = TPathStyle::Windows;
 }
 
 TApplication::~TApplication() = default;

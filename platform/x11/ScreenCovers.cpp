@@ -112,19 +112,19 @@ void TCoverWindow::closeEvent(QCloseEvent* event) {
 
 void TCoverWindow::exposeEvent(QExposeEvent* event) {
     QWindow::exposeEvent(event);
-    if (X11::Connection() == nullptr && isExposed()) {
-        PaintBlack();
-    }
+    PaintBlack();
 }
 
 void TCoverWindow::resizeEvent(QResizeEvent* event) {
     QWindow::resizeEvent(event);
-    if (X11::Connection() == nullptr && isExposed()) {
-        PaintBlack();
-    }
+    PaintBlack();
 }
 
 void TCoverWindow::PaintBlack() {
+    // On X11 the server fills the window with its black background.
+    if (X11::Connection() != nullptr || !isExposed()) {
+        return;
+    }
     if (!FBacking) {
         FBacking = std::make_unique<QBackingStore>(this);
     }
