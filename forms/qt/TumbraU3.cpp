@@ -193,15 +193,8 @@ TForm3::TForm3(TApplication& app)
     QApplication::setWindowIcon(TumbraIcon());
     setWindowIcon(TumbraIcon());
 
-    // What the dialog shows and OK saves when the stored settings cannot be loaded: the defaults.
-    const TClockSettings defaults;
-    ColorDialog1.Color = defaults.FrameColor;
-    ColorDialog2.Color = defaults.BackColor;
-    FontDialog1.Font.Color = clWhite;
-    SetPanelColor(Panel6, ColorDialog1.Color);
-    SetPanelColor(Panel7, ColorDialog2.Color);
-    SetPanelColor(Panel5, ColorDialog2.Color);
-    SetSampleFont(FontDialog1.Font);
+    // What the dialog shows when the stored settings cannot be loaded: the defaults.
+    ShowValues(FOpened);
 
     Timer1->setInterval(kTickMs);
     connect(Timer1, &QTimer::timeout, this, FApp.Handler(this, &TForm3::Timer1Timer));
@@ -257,16 +250,8 @@ void TForm3::FormCreate() {
     }
 
     FClock = std::make_unique<TTumbra>(GLPanel, FApp.Platform());
-
-    CheckBox1->setChecked(FClock->Get24Hour());
-    CheckBox2->setChecked(FClock->GetShowSeconds());
-    ColorDialog1.Color = FClock->GetFrameColor();
-    SetPanelColor(Panel6, ColorDialog1.Color);
-    ColorDialog2.Color = FClock->GetBackColor();
-    SetPanelColor(Panel7, ColorDialog2.Color);
-    FontDialog1.Font.Assign(*FClock->GetFont());
-    SetPanelColor(Panel5, ColorDialog2.Color);
-    SetSampleFont(*FClock->GetFont());
+    FOpened = EngineValues(*FClock);
+    ShowValues(FOpened);
 }
 
 void TForm3::FormShow() {
@@ -329,13 +314,12 @@ void TForm3::BitBtn1Click() {
     if (!FClock) {
         // The settings could not be loaded when the dialog opened. The engine made now reads
         // them again: if that still fails, the user is told why and the dialog stays open;
-        // otherwise it takes the choices the dialog shows, and they are saved.
-        FClock = std::make_unique<TTumbra>(GLPanel, FApp.Platform());
-        FClock->Set24Hour(CheckBox1->isChecked());
-        FClock->SetShowSeconds(CheckBox2->isChecked());
-        FClock->SetFrameColor(ColorDialog1.Color);
-        FClock->SetBackColor(ColorDialog2.Color);
-        FClock->SetFont(&FontDialog1.Font);
+        // otherwise it takes only what the user changed here, and the stored rest stays.
+        auto clock = std::make_unique<TTumbra>(GLPanel, FApp.Platform());
+        ApplyChangedValues(*clock, FOpened, ShownValues());
+        FClock = std::move(clock);
+        FOpened = EngineValues(*FClock);
+        ShowValues(FOpened);
     }
     FClock->SaveSettings();
     Close();
@@ -434,6 +418,24 @@ void TForm3::SetPanelColor(QWidget* panel, TColor color) {
     } else if (panel == Panel7) {
         SetSwatchButtonCue(SpeedButton10, ToQColor(color));
     }
+}
+
+void TForm3::ShowValues(const TDialogValues& values) {
+    CheckBox1->setChecked(values.Settings.F24Hour);
+    CheckBox2->setChecked(values.Settings.ShowSeconds);
+    ColorDialog1.Color = values.Settings.FrameColor;
+    SetPanelColor(Panel6, ColorDialog1.Color);
+    ColorDialog2.Color = values.Settings.BackColor;
+    SetPanelColor(Panel7, ColorDialog2.Color);
+    FontDialog1.Font.Assign(values.Font);
+    SetPanelColor(Panel5, ColorDialog2.Color);
+    SetSampleFont(values.Font);
+}
+
+TDialogValues TForm3::ShownValues() const {
+    return {
+        {CheckBox1->isChecked(), CheckBox2->isChecked(), ColorDialog2.Color, ColorDialog1.Color},
+        FontDialog1.Font};
 }
 
 void TForm3::SetSampleFont(const TFont& font) {

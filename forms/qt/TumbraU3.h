@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "clock/Tumbra.h"
+#include "forms/SettingsForm.h"
 #include "forms/qt/ColorChooser.h"
 #include "forms/qt/FontChooser.h"
 #include "platform/qt/Application.h"
@@ -89,6 +90,10 @@ class TForm3 final : public QDialog, public TForm, public Ui::Form3 {
   private:
     void SetPanelColor(QWidget* panel, TColor color);
     void SetSampleFont(const TFont& font);
+    // The controls show these values.
+    void ShowValues(const TDialogValues& values);
+    // The values the controls show.
+    TDialogValues ShownValues() const;
 
     TApplication& FApp;
     X11Windows::TWindowId FOwnerWindow = 0;
@@ -98,6 +103,8 @@ class TForm3 final : public QDialog, public TForm, public Ui::Form3 {
     std::unique_ptr<TTumbra> FClock;
     QString FCredit1;
     QString FCredit2;
+    // What the controls showed when the dialog opened.
+    TDialogValues FOpened = DefaultDialogValues();
 
     // Stands for the owner window so that the dialog can be its transient.
     std::unique_ptr<QWindow> FOwnerHandle;

@@ -514,16 +514,8 @@ void TForm3::CreateControls() {
         FLanguageButtons[i] = speedButton(FWindow, kIdLanguage0 + static_cast<int>(i), 0);
     }
 
-    // What the dialog shows and OK saves when the stored settings cannot be loaded: the
-    // defaults.
-    const TClockSettings defaults;
-    ColorDialog1.Color = defaults.FrameColor;
-    ColorDialog2.Color = defaults.BackColor;
-    FontDialog1.Font.Color = clWhite;
-    SetPanelColor(Panel6, ColorDialog1.Color);
-    SetPanelColor(Panel7, ColorDialog2.Color);
-    SetPanelColor(Panel5, ColorDialog2.Color);
-    SetSampleFont(FontDialog1.Font);
+    // What the dialog shows when the stored settings cannot be loaded: the defaults.
+    ShowValues(FOpened);
 }
 
 void TForm3::Layout() {
@@ -589,16 +581,8 @@ void TForm3::Layout() {
 
 void TForm3::FormCreate() {
     FClock = std::make_unique<TTumbra>(&FPanel, FApp.Platform());
-
-    Button_SetCheck(CheckBox1, FClock->Get24Hour() ? BST_CHECKED : BST_UNCHECKED);
-    Button_SetCheck(CheckBox2, FClock->GetShowSeconds() ? BST_CHECKED : BST_UNCHECKED);
-    ColorDialog1.Color = FClock->GetFrameColor();
-    SetPanelColor(Panel6, ColorDialog1.Color);
-    ColorDialog2.Color = FClock->GetBackColor();
-    SetPanelColor(Panel7, ColorDialog2.Color);
-    FontDialog1.Font.Assign(*FClock->GetFont());
-    SetPanelColor(Panel5, ColorDialog2.Color);
-    SetSampleFont(*FClock->GetFont());
+    FOpened = EngineValues(*FClock);
+    ShowValues(FOpened);
 }
 
 void TForm3::FormDestroy() {
@@ -658,13 +642,12 @@ void TForm3::BitBtn1Click() {
     if (!FClock) {
         // The settings could not be loaded when the dialog opened. The engine made now reads
         // them again: if that still fails, the user is told why and the dialog stays open;
-        // otherwise it takes the choices the dialog shows, and they are saved.
-        FClock = std::make_unique<TTumbra>(&FPanel, FApp.Platform());
-        FClock->Set24Hour(Button_GetCheck(CheckBox1) == BST_CHECKED);
-        FClock->SetShowSeconds(Button_GetCheck(CheckBox2) == BST_CHECKED);
-        FClock->SetFrameColor(ColorDialog1.Color);
-        FClock->SetBackColor(ColorDialog2.Color);
-        FClock->SetFont(&FontDialog1.Font);
+        // otherwise it takes only what the user changed here, and the stored rest stays.
+        auto clock = std::make_unique<TTumbra>(&FPanel, FApp.Platform());
+        ApplyChangedValues(*clock, FOpened, ShownValues());
+        FClock = std::move(clock);
+        FOpened = EngineValues(*FClock);
+        ShowValues(FOpened);
     }
     FClock->SaveSettings();
     EndDialog(FWindow, IDOK);
@@ -744,6 +727,24 @@ void TForm3::SetPanelColor(HWND panel, TColor color) {
     } else if (panel == Panel7) {
         InvalidateRect(SpeedButton10, nullptr, TRUE);
     }
+}
+
+void TForm3::ShowValues(const TDialogValues& values) {
+    Button_SetCheck(CheckBox1, values.Settings.F24Hour ? BST_CHECKED : BST_UNCHECKED);
+    Button_SetCheck(CheckBox2, values.Settings.ShowSeconds ? BST_CHECKED : BST_UNCHECKED);
+    ColorDialog1.Color = values.Settings.FrameColor;
+    SetPanelColor(Panel6, ColorDialog1.Color);
+    ColorDialog2.Color = values.Settings.BackColor;
+    SetPanelColor(Panel7, ColorDialog2.Color);
+    FontDialog1.Font.Assign(values.Font);
+    SetPanelColor(Panel5, ColorDialog2.Color);
+    SetSampleFont(values.Font);
+}
+
+TDialogValues TForm3::ShownValues() const {
+    return {{Button_GetCheck(CheckBox1) == BST_CHECKED, Button_GetCheck(CheckBox2) == BST_CHECKED,
+             ColorDialog2.Color, ColorDialog1.Color},
+            FontDialog1.Font};
 }
 
 void TForm3::SetSampleFont(const TFont& font) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "clock/Tumbra.h"
+#include "forms/SettingsForm.h"
 #include "forms/win32/Choosers.h"
 #include "platform/win32/Application.h"
 #include "platform/win32/GLPanel.h"
@@ -67,6 +68,10 @@ class TForm3 final : public TForm {
     void DrawItem(const DRAWITEMSTRUCT& item);
     void SetPanelColor(HWND panel, TColor color);
     void SetSampleFont(const TFont& font);
+    // The controls show these values.
+    void ShowValues(const TDialogValues& values);
+    // The values the controls show.
+    TDialogValues ShownValues() const;
     int Scaled(int pixels) const;
 
     TApplication& FApp;
@@ -78,6 +83,8 @@ class TForm3 final : public TForm {
     std::unique_ptr<TTumbra> FClock;
     std::wstring FCredit1;
     std::wstring FCredit2;
+    // What the controls showed when the dialog opened.
+    TDialogValues FOpened = DefaultDialogValues();
     int FLanguage = 0;
     UINT FDpi = 96;
 

@@ -913,7 +913,7 @@ TEST_F(DialogTest, TheAboutLabelsUseTheirFaces) {
     EXPECT_FALSE(form.LinkLabel3->autoFillBackground());
 }
 
-TEST_F(DialogTest, WithoutAnEngineTheDialogShowsTheDefaultsAndOKStillSaves) {
+TEST_F(DialogTest, WithoutAnEngineTheDialogShowsTheDefaultsAndOKSavesOnlyTheChanges) {
     WriteBytes(FPath, Encode(TRecord{true, true}));
     TBrokenKeyStore broken;
     gApplication->Platform().Keys = &broken;
@@ -947,12 +947,12 @@ TEST_F(DialogTest, WithoutAnEngineTheDialogShowsTheDefaultsAndOKStillSaves) {
     EXPECT_EQ(shown, "The key store cannot be read.");
     EXPECT_FALSE(form.Closed());
     EXPECT_EQ(ReadBytes(FPath), Encode(TRecord{true, true}));
-    // Once they can, OK saves what the dialog shows.
+    // Once they can, OK puts the user's changes over the stored settings: the stored seconds
+    // flag stays on, though the dialog showed it off.
     gApplication->Platform().Keys = FSavedKeys;
     QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
     EXPECT_TRUE(form.Closed());
-    TRecord saved;
-    saved.H24 = true;
+    TRecord saved{true, true};
     saved.Frame = 0x0000FF;
     EXPECT_EQ(ReadBytes(FPath), Encode(saved));
 }
