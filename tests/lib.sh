@@ -407,6 +407,40 @@ stop_host() {
     fi
     HOST_PID=""
 }
+# start_win_host W H: the Windows test host (TUMBRA_TEST_HOST, tumbra-test-host.exe) under Wine,
+# a window of another Windows process; HOST_ID is its window handle.
+start_win_host() {
+    coproc HOST { wine "$TUMBRA_TEST_HOST" "$@" 2>/dev/null; }
+    # shellcheck disable=SC2269 # a plain variable, kept after bash reaps the co-process
+    HOST_PID=$HOST_PID
+    local word
+    read -r -u "${HOST[0]}" word HOST_ID
+    HOST_ID=${HOST_ID%$'\r'}
+    [ "$word" = window ] || fail_now "the test host did not start"
+}
+# win_host_cmd COMMAND: sends a command to the Windows test host; HOST_ANSWER is its answer.
+win_host_cmd() {
+    echo "$*" >&"${HOST[1]}"
+    read -r -u "${HOST[0]}" HOST_ANSWER
+    HOST_ANSWER=${HOST_ANSWER%$'\r'}
+}
+win_host_child_is() {
+    win_host_cmd child
+    [ "$HOST_ANSWER" = "child $1 $2" ]
+}
+win_host_enabled_is() {
+    win_host_cmd enabled
+    [ "$HOST_ANSWER" = "enabled $1" ]
+}
+# kill_win_host: the Windows test host's process is killed (SIGKILL), as a crash or a task
+# manager would end it; the Wine process is the co-process's child.
+kill_win_host() {
+    local process
+    process=$(pgrep -P "$HOST_PID" | head -1)
+    [ -n "$process" ] || fail_now "the test host's process is not found"
+    kill -KILL "$process"
+}
+
 # host_shows_clock: the clock covers the host's window: several colours, none of the host's own
 # white left ("colors DISTINCT background COUNT").
 host_shows_clock() {

@@ -19,11 +19,10 @@ std::vector<MONITORINFO> Monitors() {
     return monitors;
 }
 
-}  // namespace
-
-TForm1::TForm1(TApplication& app) : TClockForm(app) {
-    RECT primary{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-    std::vector<RECT> others;
+// The primary monitor's rectangle and the others'.
+void Layout(RECT& primary, std::vector<RECT>& others) {
+    primary = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    others.clear();
     for (const MONITORINFO& m : Monitors()) {
         if ((m.dwFlags & MONITORINFOF_PRIMARY) != 0) {
             primary = m.rcMonitor;
@@ -31,12 +30,21 @@ TForm1::TForm1(TApplication& app) : TClockForm(app) {
             others.push_back(m.rcMonitor);
         }
     }
-    // A tool window has no task-bar entry.
-    const DWORD exStyle = WS_EX_TOPMOST | WS_EX_TOOLWINDOW;
-    CreateFormWindow(exStyle, WS_POPUP, primary, nullptr, L"Form1");
+}
+
+// A tool window has no task-bar entry.
+constexpr DWORD kExStyle = WS_EX_TOPMOST | WS_EX_TOOLWINDOW;
+
+}  // namespace
+
+TForm1::TForm1(TApplication& app) : TClockForm(app) {
+    RECT primary{};
+    std::vector<RECT> others;
+    Layout(primary, others);
+    CreateFormWindow(kExStyle, WS_POPUP, primary, nullptr, L"Form1");
     for (const RECT& r : others) {
         FCovers.push_back(
-            CreateHandlerWindow(*this, TWindowKind::Black, exStyle, WS_POPUP, r, nullptr, L""));
+            CreateHandlerWindow(*this, TWindowKind::Black, kExStyle, WS_POPUP, r, nullptr, L""));
     }
     FApp.Guard([this] { FormCreate(); });
 }
@@ -102,6 +110,9 @@ bool TForm1::FormMessage(HWND window, UINT message, WPARAM /*wParam*/, LPARAM lP
         case WM_RBUTTONDOWN:
         case WM_MBUTTONDOWN:
         case WM_XBUTTONDOWN:
+        case WM_MOUSEWHEEL:
+        case WM_MOUSEHWHEEL:
+            // A wheel turn is a button too.
             Panel1MouseDown();
             result = message == WM_XBUTTONDOWN;
             return true;

@@ -7,8 +7,9 @@
 
 // The running screen saver: a borderless window above all others over the whole primary monitor,
 // black windows over the other monitors, no cursor over any of them, the clock on the first.
-// The first key, the first click or the eleventh mouse move over any of them closes it, and with
-// it the program. The system is told that a screen saver runs while the window exists.
+// The first key, the first click or wheel turn, or the eleventh mouse move over any of them
+// closes it, and with it the program. The system is told that a screen saver runs while the
+// window exists.
 class TForm1 final : public TClockForm {
   public:
     explicit TForm1(TApplication& app);

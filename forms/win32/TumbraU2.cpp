@@ -2,6 +2,15 @@
 
 #include "clock/Convert.h"
 
+namespace {
+
+// The one preview of the process whose host the thread's watch timer looks at.
+TForm2* Watching = nullptr;
+// How often the host is looked at: its end is seen within this time.
+constexpr UINT kWatchMs = 200;
+
+}  // namespace
+
 TForm2::TForm2(TApplication& app) : TClockForm(app) {
     // Until it finds its host, the form is a borderless window of its designed size at the
     // screen's top-left corner.
@@ -10,6 +19,7 @@ TForm2::TForm2(TApplication& app) : TClockForm(app) {
 }
 
 TForm2::~TForm2() {
+    StopWatchingHost();
     FormDestroy();
 }
 
@@ -25,6 +35,7 @@ void TForm2::FormCreate() {
         return;
     }
     FHost = host;
+    WatchHost();
     // The host, another program, is never asked to answer for its child.
     SetWindowLongPtrW(Handle(), GWL_EXSTYLE, WS_EX_NOPARENTNOTIFY);
     SetWindowLongPtrW(Handle(), GWL_STYLE, WS_CHILD);
@@ -40,9 +51,49 @@ void TForm2::Show() {
     ShowWindow(Handle(), SW_SHOWNA);
 }
 
+void TForm2::WatchHost() {
+    // The host's process, when it can be waited on: killed, it may take its windows with it
+    // without a word to their children, this preview among them.
+    DWORD process = 0;
+    if (GetWindowThreadProcessId(FHost, &process) != 0 && process != GetCurrentProcessId()) {
+        FHostProcess = OpenProcess(SYNCHRONIZE, FALSE, process);
+    }
+    // A timer of the thread rather than of the preview's window, which may go with the host's,
+    // and which runs in every message loop, a message box's too.
+    Watching = this;
+    FWatch = SetTimer(nullptr, 0, kWatchMs, HostWatchTimer);
+}
+
+void TForm2::StopWatchingHost() {
+    if (FWatch != 0) {
+        KillTimer(nullptr, FWatch);
+        FWatch = 0;
+    }
+    if (FHostProcess != nullptr) {
+        CloseHandle(FHostProcess);
+        FHostProcess = nullptr;
+    }
+    if (Watching == this) {
+        Watching = nullptr;
+    }
+}
+
+bool TForm2::HostAlive() const {
+    return IsWindow(FHost) &&
+           (FHostProcess == nullptr || WaitForSingleObject(FHostProcess, 0) == WAIT_TIMEOUT);
+}
+
+void CALLBACK TForm2::HostWatchTimer(HWND, UINT, UINT_PTR, DWORD) {
+    if (Watching != nullptr && !Watching->HostAlive()) {
+        TForm2* form = Watching;
+        form->StopWatchingHost();
+        form->Close();
+    }
+}
+
 bool TForm2::FollowHost() {
     RECT r{};
-    if (!IsWindow(FHost) || !GetWindowRect(FHost, &r)) {
+    if (!HostAlive() || !GetWindowRect(FHost, &r)) {
         return false;
     }
     const SIZE size{r.right - r.left, r.bottom - r.top};

@@ -340,10 +340,10 @@ INT_PTR TForm3::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             FDpi = DpiOf(FWindow);
             // The design caption, until the first tick gives the language's.
             SetWindowTextW(FWindow, L"^");
-            // The window that was in front before the dialog shows: the one that asked for the
-            // settings. It waits, disabled, until the dialog is gone.
-            FOwnerWindow = GetForegroundWindow();
-            EnableWindow(FOwnerWindow, FALSE);
+            // The window that asked for the settings waits, disabled, until the dialog is gone.
+            if (FOwnerWindow != nullptr) {
+                EnableWindow(FOwnerWindow, FALSE);
+            }
             MakeFonts();
             CreateControls();
             Layout();
@@ -588,8 +588,10 @@ void TForm3::FormCreate() {
 void TForm3::FormDestroy() {
     FClock.reset();
     // The window that asked for the settings gets its input and the foreground back.
-    EnableWindow(FOwnerWindow, TRUE);
-    SetForegroundWindow(FOwnerWindow);
+    if (FOwnerWindow != nullptr) {
+        EnableWindow(FOwnerWindow, TRUE);
+        SetForegroundWindow(FOwnerWindow);
+    }
 }
 
 void TForm3::CheckBox1Click() {

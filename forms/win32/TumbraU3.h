@@ -43,6 +43,9 @@ class TForm3 final : public TForm {
     // Shows the dialog, modal, and returns when it has closed, the application's loop then
     // ending.
     void Show() override;
+    // The window that asked for the settings (null for none): disabled while the dialog lives,
+    // then enabled and brought to the front. Set before the dialog shows.
+    void SetOwnerWindow(HWND owner) { FOwnerWindow = owner; }
 
   private:
     static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

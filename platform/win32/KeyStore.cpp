@@ -31,6 +31,24 @@ class TKey {
                     group + ". " + why);
 }
 
+// The text with its environment variables put in; a variable that is not set stays as it
+// stands, so the path names no file and is passed over as a missing file is.
+std::wstring Expanded(const std::wstring& text) {
+    std::wstring out(text.size() + 1, L'\0');
+    for (;;) {
+        const DWORD n =
+            ExpandEnvironmentStringsW(text.c_str(), out.data(), static_cast<DWORD>(out.size()));
+        if (n == 0) {
+            return text;
+        }
+        if (n <= out.size()) {
+            out.resize(n - 1);
+            return out;
+        }
+        out.assign(n, L'\0');
+    }
+}
+
 }  // namespace
 
 std::string TRegistryKeyStore::ReadString(const std::string& group, const std::string& key) {
@@ -54,7 +72,7 @@ std::string TRegistryKeyStore::ReadString(const std::string& group, const std::s
     if (status != ERROR_SUCCESS) {
         Fail(path, key, SystemErrorText(static_cast<DWORD>(status)));
     }
-    // Plain and expandable strings are both taken as stored, with nothing expanded.
+    // Plain and expandable strings; the latter name the environment's variables ("%APPDATA%").
     if (type != REG_SZ && type != REG_EXPAND_SZ) {
         Fail(path, key, "The value is not a string");
     }
@@ -79,5 +97,9 @@ std::string TRegistryKeyStore::ReadString(const std::string& group, const std::s
         break;
     }
     // A stored string may or may not hold its terminator; the text ends at the first one.
-    return Narrow(text.substr(0, text.find(L'\0')));
+    text.resize(std::min(text.size(), text.find(L'\0')));
+    if (type == REG_EXPAND_SZ) {
+        text = Expanded(text);
+    }
+    return Narrow(text);
 }

@@ -6,7 +6,8 @@
 // its parts), the key a string value in it.
 class TRegistryKeyStore final : public IKeyStore {
   public:
-    // "" when the key or the value is missing; throws Exception when the value is there but is
-    // no string, or cannot be read.
+    // "" when the key or the value is missing; an expandable string comes with the environment's
+    // variables put in (one that is not set stays as written). Throws Exception when the value is
+    // there but is no string, or cannot be read.
     std::string ReadString(const std::string& group, const std::string& key) override;
 };

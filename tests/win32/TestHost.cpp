@@ -4,6 +4,14 @@
 //   resize W H       resizes itself; answers "ok"
 //   syscommand       posts its child WM_SYSCOMMAND SC_CLOSE; answers "ok"
 //   destroy          destroys its window; answers "ok"
+//   enabled          "enabled 1" while its window takes input, "enabled 0" while it is disabled
+//   front            brings its window to the front; answers "front 1" when it is the foreground
+//                    window then, "front 0" when not
+//   foreground       "foreground 1" when its window is the foreground window, "foreground 0" when
+//                    not
+//   run COMMAND      starts COMMAND (a Windows command line) as a process of its own; answers
+//                    "ok", or "failed" when it could not be started
+//   pid              "pid N", its Windows process id
 // and ends at the end of its input. Its window's messages are handled all the while.
 
 #include <windows.h>
@@ -36,6 +44,34 @@ void Answer(HWND& host, const std::string& line) {
     } else if (line.rfind("syscommand", 0) == 0) {
         PostMessageW(child, WM_SYSCOMMAND, SC_CLOSE, 0);
         std::printf("ok\n");
+    } else if (line.rfind("enabled", 0) == 0) {
+        std::printf("enabled %d\n", host != nullptr && IsWindowEnabled(host) ? 1 : 0);
+    } else if (line.rfind("front", 0) == 0) {
+        SetForegroundWindow(host);
+        std::printf("front %d\n", host != nullptr && GetForegroundWindow() == host ? 1 : 0);
+    } else if (line.rfind("foreground", 0) == 0) {
+        std::printf("foreground %d\n", host != nullptr && GetForegroundWindow() == host ? 1 : 0);
+    } else if (line.rfind("run ", 0) == 0) {
+        std::string command = line.substr(4);
+        while (!command.empty() && (command.back() == '\n' || command.back() == '\r')) {
+            command.pop_back();
+        }
+        std::wstring wide(command.size() + 1, L'\0');
+        const int n = MultiByteToWideChar(CP_UTF8, 0, command.c_str(), -1, wide.data(),
+                                          static_cast<int>(wide.size()));
+        STARTUPINFOW startup{};
+        startup.cb = sizeof(startup);
+        PROCESS_INFORMATION process{};
+        if (n > 0 && CreateProcessW(nullptr, wide.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                    nullptr, &startup, &process)) {
+            CloseHandle(process.hThread);
+            CloseHandle(process.hProcess);
+            std::printf("ok\n");
+        } else {
+            std::printf("failed\n");
+        }
+    } else if (line.rfind("pid", 0) == 0) {
+        std::printf("pid %lu\n", GetCurrentProcessId());
     } else if (line.rfind("destroy", 0) == 0) {
         DestroyWindow(host);
         host = nullptr;

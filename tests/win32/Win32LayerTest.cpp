@@ -263,9 +263,21 @@ TEST(RegistryKeyStore, ReadsAStringValueAsStoredAndNothingForNoValueOrNoKey) {
     value.Set("C:\\users\\T\xC3\xBC\\Tumbra.ini");
     EXPECT_EQ(keys.ReadString(kSettingsGroup, kSettingsFileName),
               "C:\\users\\T\xC3\xBC\\Tumbra.ini");
-    // An expandable string is taken as stored, nothing expanded.
-    value.Set("%TEMP%\\Tumbra.ini", REG_EXPAND_SZ);
-    EXPECT_EQ(keys.ReadString(kSettingsGroup, kSettingsFileName), "%TEMP%\\Tumbra.ini");
+    // An expandable string comes with the environment's variables put in; one that is not set
+    // stays as written.
+    SetEnvironmentVariableW(L"TUMBRA_TEST_DIR", L"C:\\T\u00FC r");
+    SetEnvironmentVariableW(L"TUMBRA_TEST_UNSET", nullptr);
+    value.Set("%TUMBRA_TEST_DIR%\\Tumbra.ini", REG_EXPAND_SZ);
+    EXPECT_EQ(keys.ReadString(kSettingsGroup, kSettingsFileName), "C:\\T\xC3\xBC r\\Tumbra.ini");
+    value.Set("%TUMBRA_TEST_UNSET%\\Tumbra.ini", REG_EXPAND_SZ);
+    EXPECT_EQ(keys.ReadString(kSettingsGroup, kSettingsFileName),
+              "%TUMBRA_TEST_UNSET%\\Tumbra.ini");
+    // Long enough that the first guess at the expanded length is too short.
+    const std::wstring longDir(300, L'd');
+    SetEnvironmentVariableW(L"TUMBRA_TEST_DIR", longDir.c_str());
+    value.Set("%TUMBRA_TEST_DIR%\\x", REG_EXPAND_SZ);
+    EXPECT_EQ(keys.ReadString(kSettingsGroup, kSettingsFileName), std::string(300, 'd') + "\\x");
+    SetEnvironmentVariableW(L"TUMBRA_TEST_DIR", nullptr);
     value.SetNumber(7);
     EXPECT_THROW(keys.ReadString(kSettingsGroup, kSettingsFileName), Exception);
 }
@@ -281,18 +293,22 @@ TEST(RegistryKeyStore, TheStoredPathOrTheFileBesideTheProgram) {
     const struct {
         const char* What;
         std::string Value;  // "" for no value
+        DWORD Type;
         std::string Path;
         bool H24;
     } kCases[] = {
-        {"no value", "", beside, false},
-        {"an existing file", stored, stored, true},
-        {"a missing file", folder + "\\gone.ini", beside, false},
+        {"no value", "", REG_SZ, beside, false},
+        {"an existing file", stored, REG_SZ, stored, true},
+        {"a missing file", folder + "\\gone.ini", REG_SZ, beside, false},
+        {"an expandable path", "%TUMBRA_TEST_FOLDER%\\stored.ini", REG_EXPAND_SZ, stored, true},
+        {"an unset variable", "%TUMBRA_TEST_UNSET%\\stored.ini", REG_EXPAND_SZ, beside, false},
     };
+    SetEnvironmentVariableW(L"TUMBRA_TEST_FOLDER", Widen(folder).c_str());
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.What);
         TRegistryValue value;
         if (!c.Value.empty()) {
-            value.Set(c.Value);
+            value.Set(c.Value, c.Type);
         }
         TFakePlatform fake;
         TRegistryKeyStore keys;
@@ -307,6 +323,7 @@ TEST(RegistryKeyStore, TheStoredPathOrTheFileBesideTheProgram) {
         EXPECT_EQ(clock.Get24Hour(), c.H24);
         EXPECT_EQ(clock.GetFont()->Name, c.H24 ? "Courier New" : "Tahoma");
     }
+    SetEnvironmentVariableW(L"TUMBRA_TEST_FOLDER", nullptr);
     DeleteFileW(Widen(beside).c_str());
     DeleteFileW(Widen(stored).c_str());
     RemoveDirectoryW(Widen(folder).c_str());

@@ -4,8 +4,10 @@
 # beside the program. Run by ctest under scripts/test-windows.sh, which gives the display, the
 # Wine prefix and its running server.
 # Usage: dialog_test.sh CASE
-#   CASE: format_enter | tab_order | escape | colour_cancel | save_fails
-# Environment: TUMBRA_SCR (the built Tumbra.scr), TUMBRA_GRAB (tumbra-screen-probe.exe).
+#   CASE: format_enter | tab_order | escape | colour_cancel | save_fails | owner_other |
+#         owner_named | owner_parent
+# Environment: TUMBRA_SCR (the built Tumbra.scr), TUMBRA_GRAB (tumbra-screen-probe.exe),
+# TUMBRA_TEST_HOST (tumbra-test-host.exe).
 : "${EXIT_LIMIT:=15}" "${WAIT_LIMIT:=30}"
 . "$(dirname "$0")/../lib.sh"
 case_name=$1
@@ -153,6 +155,51 @@ $sample 0000c0"
         keys Escape
         dialog_ends
         [ ! -e "$ini" ] || fail "a settings file was created"
+        ;;
+
+    owner_other)
+        # Another program's window in front when the dialog is started (from a shortcut, a
+        # script): it is not the one that asked, and it keeps taking input.
+        start_win_host 320 240
+        win_host_cmd front
+        [ "$HOST_ANSWER" = "front 1" ] || fail_now "the other program cannot come to the front"
+        start_dialog
+        win_host_enabled_is 1 || fail "another program's window was disabled"
+        keys Escape
+        dialog_ends
+        win_host_enabled_is 1 || fail "another program's window is disabled after the dialog"
+        ;;
+
+    owner_named)
+        # "/c:<handle>" names the window that asked: disabled while the dialog lives, then
+        # enabled and in front again.
+        start_win_host 320 240
+        start_dialog "/c:$HOST_ID"
+        win_host_enabled_is 0 || fail "the window that asked was not disabled: $HOST_ANSWER"
+        keys Escape
+        dialog_ends
+        win_host_enabled_is 1 || fail "the window that asked stays disabled"
+        wait_until "$WAIT_LIMIT" eval 'win_host_cmd foreground; [ "$HOST_ANSWER" = "foreground 1" ]' ||
+            fail "the window that asked is not in front again"
+        ;;
+
+    owner_parent)
+        # Started by a program whose window is in front (a settings page without "/c:"): that
+        # window is the one that asked.
+        start_win_host 320 240
+        win_host_cmd front
+        [ "$HOST_ANSWER" = "front 1" ] || fail_now "the starting program cannot come to the front"
+        win_host_cmd run "\"$(winepath -w "$WORK/Tumbra.scr" 2>/dev/null | tr -d '\r')\""
+        [ "$HOST_ANSWER" = ok ] || fail_now "the test host could not start the program"
+        wait_for_window "$DIALOG_TITLE" || fail_now "no settings dialog within ${WAIT_LIMIT}s"
+        DIALOG=$WINDOW
+        win_host_enabled_is 0 || fail "the starting program's window was not disabled"
+        xdotool windowfocus --sync "$DIALOG"
+        keys Escape
+        wait_until "$WAIT_LIMIT" eval '[ -z "$(window_named "$DIALOG_TITLE")" ]' ||
+            fail_now "the dialog stays"
+        wait_until "$WAIT_LIMIT" win_host_enabled_is 1 ||
+            fail "the starting program's window stays disabled"
         ;;
 
     *)

@@ -3,8 +3,8 @@
 # test server. Run by ctest under scripts/test-windows.sh, which gives the display, the Wine
 # prefix and its running server.
 # Usage: e2e_test.sh CASE
-#   CASE: saver_screen | saver_moves | saver_key | saver_click | saver_stored | preview_host |
-#         preview_syscommand | preview_bad_handle
+#   CASE: saver_screen | saver_moves | saver_key | saver_click | saver_wheel | saver_stored |
+#         preview_host | preview_host_killed | preview_syscommand | preview_bad_handle
 # Environment: TUMBRA_SCR (the built Tumbra.scr), TUMBRA_GRAB (tumbra-screen-probe.exe),
 # TUMBRA_TEST_HOST (tumbra-test-host.exe).
 # Wine's first start of a program in a fresh prefix may take some seconds.
@@ -40,26 +40,6 @@ program_ends() {
 expect_running() {
     process_gone "$pid" && fail_now "the program ended"
     return 0
-}
-
-# The test host, a window of another Windows process: HOST_ID is its handle.
-start_win_host() {
-    coproc HOST { wine "$TUMBRA_TEST_HOST" "$@" 2>/dev/null; }
-    # shellcheck disable=SC2269 # a plain variable, kept after bash reaps the co-process
-    HOST_PID=$HOST_PID
-    local word
-    read -r -u "${HOST[0]}" word HOST_ID
-    HOST_ID=${HOST_ID%$'\r'}
-    [ "$word" = window ] || fail_now "the test host did not start"
-}
-win_host_cmd() {
-    echo "$*" >&"${HOST[1]}"
-    read -r -u "${HOST[0]}" HOST_ANSWER
-    HOST_ANSWER=${HOST_ANSWER%$'\r'}
-}
-host_child_is() {
-    win_host_cmd child
-    [ "$HOST_ANSWER" = "child $1 $2" ]
 }
 
 read -r screen_w screen_h < <(screen_size)
@@ -120,6 +100,17 @@ case "$case_name" in
         program_ends
         ;;
 
+    saver_wheel)
+        # A turn of the wheel, either way, is a button like any other.
+        for button in 4 7; do
+            xdotool mousemove 500 400
+            start_program /s
+            saver_window
+            xdotool click "$button"
+            program_ends
+        done
+        ;;
+
     saver_stored)
         # The registry value names a settings file elsewhere: seconds on, a blue inner panel
         # and a green frame. Three drums stand at -4.5, 0 and 4.5.
@@ -151,21 +142,32 @@ case "$case_name" in
         # window goes.
         start_win_host 320 240
         start_program /p "$HOST_ID"
-        wait_until "$WAIT_LIMIT" host_child_is 320 240 ||
+        wait_until "$WAIT_LIMIT" win_host_child_is 320 240 ||
             fail_now "no preview of 320 x 240 in the host: $HOST_ANSWER"
         win_host_cmd resize 400 300
-        wait_until "$WAIT_LIMIT" host_child_is 400 300 ||
+        wait_until "$WAIT_LIMIT" win_host_child_is 400 300 ||
             fail "the preview did not follow the host's size: $HOST_ANSWER"
         expect_running
         win_host_cmd destroy
         program_ends
         ;;
 
+    preview_host_killed)
+        # The host's process is killed: its windows go without a word to the preview's, and
+        # the preview still ends with 0 at once.
+        start_win_host 320 240
+        start_program /p "$HOST_ID"
+        wait_until "$WAIT_LIMIT" win_host_child_is 320 240 ||
+            fail_now "no preview of 320 x 240 in the host: $HOST_ANSWER"
+        kill_win_host
+        EXIT_LIMIT=10 program_ends
+        ;;
+
     preview_syscommand)
         # Any system command closes the preview, and the host stays as it was.
         start_win_host 200 150
         start_program /p "$HOST_ID"
-        wait_until "$WAIT_LIMIT" host_child_is 200 150 ||
+        wait_until "$WAIT_LIMIT" win_host_child_is 200 150 ||
             fail_now "no preview of 200 x 150 in the host: $HOST_ANSWER"
         win_host_cmd syscommand
         program_ends
