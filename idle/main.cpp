@@ -17,6 +17,7 @@
 #include "Launcher.h"
 #include "ProcessSaver.h"
 #include "WaylandIdle.h"
+#include "platform/posix/SessionBus.h"
 
 namespace {
 
@@ -50,18 +51,6 @@ std::string SaverProgram() {
     return folder + "/" TUMBRA_SAVER_FROM_BIN;
 }
 
-// The session's bus at its standard place, never one that libdbus would start for the X display.
-void UseSessionBus() {
-    if (const char* set = std::getenv("DBUS_SESSION_BUS_ADDRESS"); set != nullptr && *set != '\0') {
-        return;
-    }
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    const std::string dir = runtime != nullptr && *runtime != '\0'
-                                ? std::string(runtime)
-                                : "/run/user/" + std::to_string(::getuid());
-    ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + dir + "/bus").c_str(), 1);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -89,7 +78,8 @@ int main(int argc, char** argv) {
         sigaction(signal, &action, nullptr);
     }
 
-    UseSessionBus();
+    // The session's bus as found, never one that libdbus would start for the X display.
+    SessionBus::UseSessionBus(SessionBus::TUse::AsFound);
     QCoreApplication app(argc, argv);
     int exitCode = 0;
     bool terminating = false;

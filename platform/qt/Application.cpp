@@ -75,24 +75,22 @@ void UseSessionRuntimeDirectory() {
 
 // The toolkit's accessibility bridge (and its platform theme, where it asks a desktop portal)
 // connects to the session bus from inside the event loop, when a window first shows, and waits
-// on it without a time limit: a bus daemon that is stopped or hung takes the connection and never
-// answers, and the saver would hold its grab over a screen it never draws, deaf to keys and
-// SIGTERM. A session without a bus makes libdbus start one for the X display instead
-// ("autolaunch"), a daemon that outlives the saver. A screen saver needs neither: the full-screen
-// clock and the preview get an address that libdbus refuses at once. The settings dialog keeps
-// the bus for its accessibility when the bus answers within a few seconds, and runs without it
-// otherwise.
-constexpr int kBusAnswerMs = 3000;
+// on it without a time limit: a bus daemon that is stopped, hung or slow holds the window back and
+// the program deaf to SIGTERM. A session without a bus makes libdbus start one for the X display
+// instead ("autolaunch"), a daemon that outlives the program. A screen saver needs neither: the
+// full-screen clock and the preview get an address that libdbus refuses at once. The settings
+// dialog keeps the bus for its accessibility when the bus answers all the bridge asks within a
+// couple of seconds, and runs without it otherwise.
+constexpr int kBusAnswerMs = 2000;
 
+// A signal during the wait ends it: the program is about to end anyway.
 void ChooseSessionBus(TStartMode mode) {
     if (mode == TStartMode::Settings) {
-        const std::vector<SessionBus::TSocket> sockets = SessionBus::ParseAddress(
-            std::getenv("DBUS_SESSION_BUS_ADDRESS"), std::getenv("XDG_RUNTIME_DIR"));
-        if (SessionBus::Probe(sockets, kBusAnswerMs) != SessionBus::TState::Silent) {
-            return;
-        }
+        SessionBus::UseSessionBus(SessionBus::TUse::Answered, kBusAnswerMs,
+                                  TTerminationSignals::PendingFd());
+    } else {
+        SessionBus::UseSessionBus(SessionBus::TUse::None);
     }
-    ::setenv("DBUS_SESSION_BUS_ADDRESS", SessionBus::kNoBus, 1);
 }
 
 }  // namespace

@@ -57,6 +57,10 @@ void TTerminationSignals::StopWatching() {
     FOnSignal = nullptr;
 }
 
+int TTerminationSignals::PendingFd() {
+    return Pipe[0];
+}
+
 void TTerminationSignals::Handler(int) {
     const int saved = errno;
     const char byte = 1;

@@ -28,6 +28,9 @@ class TTerminationSignals final : public QObject {
     void Watch(std::function<void()> onSignal);
     // Stops the calls; signals are still caught and dropped until the object goes.
     void StopWatching();
+    // Readable once a signal has come and until the event loop has acted on it: a wait before
+    // the loop runs can stop on it.
+    static int PendingFd();
 
   private:
     static void Handler(int signal);
