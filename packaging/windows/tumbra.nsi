@@ -8,6 +8,13 @@
 ; entry. The section "Use Tumbra as my screen saver", on by default and in a silent install
 ; (/S), chooses Tumbra as Windows' own "Install" command does and remembers the saver chosen
 ; before, which the uninstaller gives back while Tumbra is still the chosen one.
+;
+; A user has one installation: an install while one exists goes into its folder, whatever folder
+; was asked for, so there is one uninstall entry and one saver remembered (never a Tumbra copy).
+; While the program is in use (the saver, a preview, the settings), neither the installer nor
+; the uninstaller changes anything: they ask for it to be closed and try again, or, silent, end
+; with exit code 2. The uninstaller keeps its entry and the chosen saver when it cannot remove
+; the program's files.
 
 Unicode true
 Target amd64-unicode
@@ -41,6 +48,11 @@ SetCompressor /SOLID lzma
 ManifestDPIAware true
 ShowInstDetails nevershow
 ShowUninstDetails nevershow
+; A file that cannot be written stops the install: nothing is left half replaced without a word.
+AllowSkipFiles off
+
+; The folder of the installation there is, or "" for none.
+Var Installed
 
 VIProductVersion "${VERSION}.0.0"
 VIFileVersion "${VERSION}.0.0"
@@ -55,6 +67,7 @@ VIAddVersionKey "LegalCopyright" "Copyright 2026 The Tumbra developers"
 !define MUI_UNICON "tumbra.ico"
 !define MUI_COMPONENTSPAGE_NODESC
 !insertmacro MUI_PAGE_COMPONENTS
+!define MUI_PAGE_CUSTOMFUNCTION_PRE SkipDirectoryWhenInstalled
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_UNPAGE_CONFIRM
@@ -70,7 +83,70 @@ VIAddVersionKey "LegalCopyright" "Copyright 2026 The Tumbra developers"
     ${EndIf}
 !macroend
 
+; $R0 = the first of the program's files in $INSTDIR that a running program holds (the saver, a
+; preview, the settings dialog), or "" when none is held.
+!macro HeldFile file
+    ${If} $R0 == ""
+    ${AndIf} ${FileExists} "$INSTDIR\${file}"
+        ClearErrors
+        FileOpen $R1 "$INSTDIR\${file}" a
+        ${If} ${Errors}
+            StrCpy $R0 "${file}"
+        ${Else}
+            FileClose $R1
+        ${EndIf}
+    ${EndIf}
+!macroend
+
+; Returns once no program file is held; the user is asked to close Tumbra and try again. Silent,
+; or when the user gives up, the run ends at once with exit code 2, nothing changed.
+!macro WaitUntilFreeFunction un
+Function ${un}WaitUntilFree
+    ${Do}
+        StrCpy $R0 ""
+        !insertmacro HeldFile "Tumbra.scr"
+        !insertmacro HeldFile "${SETTINGS_PROGRAM}"
+        ${If} $R0 == ""
+            Return
+        ${EndIf}
+        ${If} ${Silent}
+            SetErrorLevel 2
+            Quit
+        ${EndIf}
+        MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "Tumbra is in use: $INSTDIR\$R0 is running (the screen saver, its preview or its settings).$\r$\n$\r$\nClose it, then choose Retry." IDRETRY retry
+        SetErrorLevel 2
+        Quit
+        retry:
+    ${Loop}
+FunctionEnd
+!macroend
+!insertmacro WaitUntilFreeFunction ""
+!insertmacro WaitUntilFreeFunction "un."
+
+Function .onInit
+    StrCpy $Installed ""
+    ClearErrors
+    ReadRegStr $0 HKCU "${UNINSTALL_KEY}" "InstallLocation"
+    ${IfNot} ${Errors}
+    ${AndIf} $0 != ""
+    ${AndIf} ${FileExists} "$0\Tumbra.scr"
+        StrCpy $Installed $0
+        StrCpy $INSTDIR $0
+    ${EndIf}
+FunctionEnd
+
+; With Tumbra installed, the folder is the installation's own.
+Function SkipDirectoryWhenInstalled
+    ${If} $Installed != ""
+        Abort
+    ${EndIf}
+FunctionEnd
+
 Section "Tumbra" SecProgram
+    ${If} $Installed != ""
+        StrCpy $INSTDIR $Installed
+    ${EndIf}
+    Call WaitUntilFree
     SectionIn RO
     SetOutPath "$INSTDIR"
     File "${BUILD_DIR}/Tumbra.scr"
@@ -105,16 +181,35 @@ Section "Use Tumbra as my screen saver" SecChoose
         ; No saver was chosen: the uninstaller then chooses none again.
         WriteRegDWORD HKCU "${UNINSTALL_KEY}" "${HAD_PREVIOUS_VALUE}" 0
         DeleteRegValue HKCU "${UNINSTALL_KEY}" "${PREVIOUS_VALUE}"
-    ${ElseIf} $0 != $1
-    ${AndIf} $0 != "$INSTDIR\Tumbra.scr"
-        WriteRegDWORD HKCU "${UNINSTALL_KEY}" "${HAD_PREVIOUS_VALUE}" 1
-        WriteRegStr HKCU "${UNINSTALL_KEY}" "${PREVIOUS_VALUE}" $0
+    ${Else}
+        ; A Tumbra chosen already (an install over an earlier one, or a copy elsewhere) is never
+        ; the saver to give back: what was remembered then stays. The short name of Tumbra.scr
+        ; is TUMBRA.SCR, and names compare without case.
+        ${GetFileName} $0 $2
+        ${If} $0 != $1
+        ${AndIf} $2 != "Tumbra.scr"
+            WriteRegDWORD HKCU "${UNINSTALL_KEY}" "${HAD_PREVIOUS_VALUE}" 1
+            WriteRegStr HKCU "${UNINSTALL_KEY}" "${PREVIOUS_VALUE}" $0
+        ${EndIf}
     ${EndIf}
-    ; Tumbra chosen already (an install over an earlier one): what was remembered then stays.
     WriteRegStr HKCU "${DESKTOP_KEY}" "${SAVER_VALUE}" $1
 SectionEnd
 
 Section "Uninstall"
+    Call un.WaitUntilFree
+    ; The program's files go first: while one of them cannot be removed, the entry and the chosen
+    ; saver stay, so the uninstall can be run again.
+    Delete "$INSTDIR\Tumbra.scr"
+    Delete "$INSTDIR\${SETTINGS_PROGRAM}"
+    ${If} ${FileExists} "$INSTDIR\Tumbra.scr"
+    ${OrIf} ${FileExists} "$INSTDIR\${SETTINGS_PROGRAM}"
+        ${IfNot} ${Silent}
+            MessageBox MB_OK|MB_ICONSTOP "Tumbra could not be removed from $INSTDIR: a file there cannot be deleted."
+        ${EndIf}
+        SetErrorLevel 2
+        Quit
+    ${EndIf}
+
     ; Only while Tumbra is still the chosen saver does the one chosen before come back.
     !insertmacro SaverPath $1
     ClearErrors
@@ -133,8 +228,6 @@ Section "Uninstall"
     ${EndIf}
 
     Delete "${SHORTCUT}"
-    Delete "$INSTDIR\Tumbra.scr"
-    Delete "$INSTDIR\${SETTINGS_PROGRAM}"
     Delete "$INSTDIR\Tumbra.ini"
     Delete "$INSTDIR\Uninstall.exe"
     RMDir "$INSTDIR"
