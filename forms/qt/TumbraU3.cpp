@@ -162,6 +162,15 @@ TForm3::TForm3(TApplication& app)
 
     QToolButton* const languageButtons[] = {SpeedButton2, SpeedButton3, SpeedButton4, SpeedButton5,
                                             SpeedButton6, SpeedButton7, SpeedButton8};
+    // One flag is down at any time. The flags keep it so themselves: in a button group Tab
+    // would stop on the flag that is down only, and the keyboard reaches every flag.
+    for (QToolButton* button : languageButtons) {
+        connect(button, &QToolButton::clicked, this, [button, languageButtons] {
+            for (QToolButton* other : languageButtons) {
+                other->setChecked(other == button);
+            }
+        });
+    }
     for (std::size_t i = 0; i < kLanguages.size(); ++i) {
         QToolButton* button = languageButtons[i];
         const QPixmap picture =

@@ -509,9 +509,9 @@ void TForm3::CreateControls() {
     Label1 = make(0, L"STATIC", L"Frame color:", SS_LEFT | SS_NOPREFIX, Panel3, 0);
     Label2 = make(0, L"STATIC", L"Background color:", SS_LEFT | SS_NOPREFIX, Panel3, 0);
 
-    // Flat buttons that take no focus, as speed buttons do.
+    // Last in the tab order: the keyboard reaches every flag, and Space presses it.
     for (std::size_t i = 0; i < FLanguageButtons.size(); ++i) {
-        FLanguageButtons[i] = speedButton(FWindow, kIdLanguage0 + static_cast<int>(i), 0);
+        FLanguageButtons[i] = speedButton(FWindow, kIdLanguage0 + static_cast<int>(i), WS_TABSTOP);
     }
 
     // What the dialog shows when the stored settings cannot be loaded: the defaults.
@@ -802,6 +802,12 @@ void TForm3::DrawItem(const DRAWITEMSTRUCT& item) {
             const int offset = pushed || down ? 1 : 0;
             DrawFlag(dc, language, rect.left + static_cast<int>(2 * scale) + offset,
                      rect.top + (rect.bottom - rect.top - height) / 2 + offset, scale);
+            if (focused) {
+                InflateRect(&rect, -1, -1);
+                SetTextColor(dc, RGB(0, 0, 0));
+                SetBkColor(dc, RGB(0xFF, 0xFF, 0xFF));
+                DrawFocusRect(dc, &rect);
+            }
             return;
         }
     }

@@ -88,8 +88,9 @@ case "$case_name" in
 
     tab_order)
         # Opened with no argument. The tab order: OK, Cancel, "Format 24 h", "Show seconds", the
-        # font button, the frame swatch, the background swatch, and round to OK again. A chooser
-        # opened from each and cancelled changes nothing that is stored.
+        # font button, the frame swatch, the background swatch, the seven flags, and round to OK
+        # again. A chooser opened from each and cancelled changes nothing that is stored; Space
+        # on the French flag shows its caption, and Space on OK saves.
         start_dialog
         keys Tab Tab Tab space
         keys Tab space
@@ -98,7 +99,9 @@ case "$case_name" in
         chooser_opens Color
         keys Tab space
         chooser_opens Color
-        keys Tab Return
+        keys Tab Tab Tab Tab space
+        wait_for_window "Sur Tumbra XE" "$pid" || fail_now "Space did not press the French flag"
+        keys Tab Tab Tab Tab space
         dialog_ends
         expect_stored "0001${original:4}" "\"Show seconds\", three choosers cancelled and OK"
         ;;

@@ -645,7 +645,7 @@ TEST_F(DialogTest, EscapeAndTheCloseBoxActAsCancel) {
     EXPECT_EQ(ReadBytes(FPath), original);
 }
 
-TEST_F(DialogTest, TheTabOrderStartsWithOkAndCancel) {
+TEST_F(DialogTest, TheKeyboardReachesEveryControlFromOk) {
     WriteBytes(FPath, Encode(TRecord{}));
     TForm3& form = Open();
     std::vector<QWidget*> order;
@@ -656,21 +656,72 @@ TEST_F(DialogTest, TheTabOrderStartsWithOkAndCancel) {
         while (w != form.BitBtn1 && !(w->focusPolicy() & Qt::TabFocus)) {
             w = w->nextInFocusChain();
         }
-    } while (w != form.BitBtn1 && order.size() < 20);
-    const std::vector<QWidget*> expected = {form.BitBtn1, form.BitBtn2, form.CheckBox1,
-                                            form.CheckBox2};
+    } while (w != form.BitBtn1 && order.size() < 30);
+    // OK, Cancel and the check boxes first, then the font button, the swatches and the flags.
+    const std::vector<QWidget*> expected = {
+        form.BitBtn1,      form.BitBtn2,      form.CheckBox1,     form.CheckBox2,
+        form.SpeedButton1, form.SpeedButton9, form.SpeedButton10, form.SpeedButton2,
+        form.SpeedButton3, form.SpeedButton4, form.SpeedButton5,  form.SpeedButton6,
+        form.SpeedButton7, form.SpeedButton8};
     EXPECT_EQ(order, expected);
     EXPECT_TRUE(form.BitBtn1->isDefault());
 
     // The chain starts on OK: the keyboard is there when the dialog opens, and Tab walks on
-    // from it.
+    // from it, round to OK again.
     form.activateWindow();
     ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == &form; }));
     EXPECT_EQ(QApplication::focusWidget(), form.BitBtn1);
-    for (QWidget* next : std::initializer_list<QWidget*>{form.BitBtn2, form.CheckBox1,
-                                                         form.CheckBox2, form.BitBtn1}) {
+    std::vector<QWidget*> walked;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        EXPECT_EQ(QApplication::focusWidget(), next);
+        walked.push_back(QApplication::focusWidget());
+    }
+    std::vector<QWidget*> next(expected.begin() + 1, expected.end());
+    next.push_back(form.BitBtn1);
+    EXPECT_EQ(walked, next);
+}
+
+TEST_F(DialogTest, SpaceOpensAChooserOrPressesAFlagAndTheFocusShows) {
+    WriteBytes(FPath, Encode(TRecord{}));
+    TForm3& form = Open();
+    form.activateWindow();
+    ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == &form; }));
+
+    // Space on the frame swatch opens its chooser.
+    form.SpeedButton9->setFocus(Qt::TabFocusReason);
+    bool opened = false;
+    WithModal(
+        &form,
+        [&](QWidget* modal) {
+            auto* chooser = qobject_cast<QColorDialog*>(modal);
+            ASSERT_NE(chooser, nullptr);
+            opened = true;
+            chooser->setCurrentColor(QColor(0, 0, 255));
+            chooser->accept();
+        },
+        [&] { QTest::keyClick(form.SpeedButton9, Qt::Key_Space); });
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(form.Clock()->GetFrameColor(), 0xFF0000u);
+
+    // Space on a flag presses it: the next tick shows its language.
+    const QImage unfocused = form.SpeedButton5->grab().toImage();
+    form.SpeedButton5->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(WaitUntil([&] { return form.SpeedButton5->hasFocus(); }));
+    // The flag with the keyboard looks different from the same flag without it.
+    EXPECT_NE(form.SpeedButton5->grab().toImage(), unfocused);
+    QTest::keyClick(form.SpeedButton5, Qt::Key_Space);
+    EXPECT_TRUE(form.SpeedButton5->isChecked());
+    EXPECT_FALSE(form.SpeedButton2->isChecked());
+    EXPECT_TRUE(WaitUntil([&] { return form.windowTitle() == "Sur Tumbra XE"; }));
+
+    // So do the font button and the swatches.
+    for (QWidget* control : std::initializer_list<QWidget*>{form.SpeedButton1, form.SpeedButton9,
+                                                            form.SpeedButton10}) {
+        form.BitBtn1->setFocus(Qt::TabFocusReason);
+        const QImage before = control->grab().toImage();
+        control->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(WaitUntil([&] { return control->hasFocus(); }));
+        EXPECT_NE(control->grab().toImage(), before) << control->objectName().toStdString();
     }
 }
 

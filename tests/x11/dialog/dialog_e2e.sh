@@ -6,6 +6,8 @@
 #   space-at-start the keyboard starts on OK: Space right after opening saves and closes
 #   font-enter     in the font chooser, Down and Enter in the face list accept the chooser;
 #                  Enter in the dialog then stores the new face
+#   keyboard       Tab walks OK, Cancel, the check boxes, the font button, the swatches and the
+#                  flags, round to OK; Space ticks, opens the choosers and presses a flag
 #   icon           the dialog's window carries the program's icon
 #   no-gl          on a display without OpenGL the set-up box shows; OK ends with exit code 0
 #   owner-host     started by a host's window (its parent): the dialog is that window's modal
@@ -79,7 +81,44 @@ font_chooser_gone() {
     [ "$misses" -ge 3 ]
 }
 
+# keys KEY...: one key after another, each taken before the next.
+keys() {
+    local key
+    for key in "$@"; do xdotool key --delay 60 "$key"; done
+}
+# chooser_opens TITLE: the chooser TITLE shows; Escape closes it and the dialog has the keyboard
+# again.
+chooser_opens() {
+    wait_for_window "$1" "$pid" || fail_now "no chooser \"$1\" within ${WAIT_LIMIT}s"
+    xdotool windowfocus --sync "$WINDOW" key Escape
+    wait_until "$WAIT_LIMIT" eval "[ -z \"\$(window_named '$1')\" ]" || fail_now "\"$1\" stays"
+    xdotool windowfocus --sync "$dialog"
+}
+
 case "$case_name" in
+    keyboard)
+        start_dialog
+        dialog_shows
+        dialog=$WINDOW
+        xdotool windowfocus --sync "$dialog"
+        keys Tab Tab Tab space
+        keys Tab space
+        chooser_opens Font
+        keys Tab space
+        chooser_opens "Select Color"
+        keys Tab space
+        chooser_opens "Select Color"
+        # English, Galician, Spanish, French: Space shows the French caption.
+        keys Tab Tab Tab Tab space
+        wait_for_window "Sur Tumbra XE" "$pid" || fail_now "Space did not press the French flag"
+        # German, Italian, Portuguese, and OK, which Space presses.
+        keys Tab Tab Tab Tab space
+        ends "$pid"
+        pid=""
+        [ "$(od -An -tu1 -N2 "$WORK/Tumbra.ini" | tr -s ' ')" = " 0 1" ] ||
+            fail "stored flags $(od -An -tu1 -N2 "$WORK/Tumbra.ini"), expected 0 1"
+        ;;
+
     seconds-enter)
         start_dialog
         dialog_shows
