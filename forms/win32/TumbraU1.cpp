@@ -34,6 +34,23 @@ void Layout(RECT& primary, std::vector<RECT>& others) {
 
 // A tool window has no task-bar entry.
 constexpr DWORD kExStyle = WS_EX_TOPMOST | WS_EX_TOOLWINDOW;
+// The display is looked at every second besides: a system may change it without a word to the
+// programs (Wine when the X screen changes under it).
+constexpr UINT_PTR kDisplayTimer = 2;
+constexpr UINT kDisplayCheckMs = 1000;
+
+bool SameLayout(const RECT& a, const std::vector<RECT>& others, const RECT& b,
+                const std::vector<RECT>& otherOthers) {
+    if (!EqualRect(&a, &b) || others.size() != otherOthers.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < others.size(); ++i) {
+        if (!EqualRect(&others[i], &otherOthers[i])) {
+            return false;
+        }
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -42,6 +59,9 @@ TForm1::TForm1(TApplication& app) : TClockForm(app) {
     std::vector<RECT> others;
     Layout(primary, others);
     CreateFormWindow(kExStyle, WS_POPUP, primary, nullptr, L"Form1");
+    FPrimary = primary;
+    FOthers = others;
+    SetTimer(Handle(), kDisplayTimer, kDisplayCheckMs, nullptr);
     for (const RECT& r : others) {
         FCovers.push_back(
             CreateHandlerWindow(*this, TWindowKind::Black, kExStyle, WS_POPUP, r, nullptr, L""));
@@ -64,6 +84,38 @@ void TForm1::Show() {
     ShowWindow(Handle(), SW_SHOW);
     SetForegroundWindow(Handle());
     SetFocus(Handle());
+}
+
+void TForm1::FollowDisplay() {
+    RECT primary{};
+    std::vector<RECT> others;
+    Layout(primary, others);
+    if (SameLayout(primary, others, FPrimary, FOthers)) {
+        return;
+    }
+    FPrimary = primary;
+    FOthers = others;
+    const auto place = [](HWND window, const RECT& r) {
+        SetWindowPos(window, HWND_TOPMOST, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                     SWP_NOACTIVATE);
+    };
+    // The clock's window takes the primary monitor's new size, and the engine follows it.
+    place(Handle(), primary);
+    while (FCovers.size() > others.size()) {
+        DestroyWindow(FCovers.back());
+        FCovers.pop_back();
+    }
+    for (std::size_t i = 0; i < others.size(); ++i) {
+        if (i < FCovers.size()) {
+            place(FCovers[i], others[i]);
+        } else {
+            const RECT& r = others[i];
+            const HWND cover =
+                CreateHandlerWindow(*this, TWindowKind::Black, kExStyle, WS_POPUP, r, nullptr, L"");
+            FCovers.push_back(cover);
+            ShowWindow(cover, SW_SHOWNA);
+        }
+    }
 }
 
 void TForm1::FormCreate() {
@@ -95,8 +147,7 @@ void TForm1::Panel1MouseMove(POINT screen) {
     }
 }
 
-bool TForm1::FormMessage(HWND window, UINT message, WPARAM /*wParam*/, LPARAM lParam,
-                         LRESULT& result) {
+bool TForm1::FormMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
     switch (message) {
         case WM_SETCURSOR:
             SetCursor(nullptr);
@@ -116,6 +167,19 @@ bool TForm1::FormMessage(HWND window, UINT message, WPARAM /*wParam*/, LPARAM lP
             Panel1MouseDown();
             result = message == WM_XBUTTONDOWN;
             return true;
+        case WM_TIMER:
+            // Timer1 is the clock form's own.
+            if (window == Handle() && wParam == kDisplayTimer) {
+                FollowDisplay();
+                return true;
+            }
+            return false;
+        case WM_DISPLAYCHANGE:
+            // Every top-level window hears of it; the clock's window answers for them all.
+            if (window == Handle()) {
+                FollowDisplay();
+            }
+            return false;
         case WM_MOUSEMOVE: {
             POINT screen{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
             ClientToScreen(window, &screen);

@@ -3,8 +3,8 @@
 # test server. Run by ctest under scripts/test-windows.sh, which gives the display, the Wine
 # prefix and its running server.
 # Usage: e2e_test.sh CASE
-#   CASE: saver_screen | saver_moves | saver_key | saver_click | saver_wheel | saver_stored |
-#         preview_host | preview_host_killed | preview_syscommand | preview_bad_handle
+#   CASE: saver_screen | saver_moves | saver_key | saver_click | saver_wheel | saver_display |
+#         saver_stored | preview_host | preview_host_killed | preview_syscommand | preview_bad_handle
 # Environment: TUMBRA_SCR (the built Tumbra.scr), TUMBRA_GRAB (tumbra-screen-probe.exe),
 # TUMBRA_TEST_HOST (tumbra-test-host.exe).
 # Wine's first start of a program in a fresh prefix may take some seconds.
@@ -109,6 +109,34 @@ case "$case_name" in
             xdotool click "$button"
             program_ends
         done
+        ;;
+
+    saver_display)
+        # The screen changes size while the saver runs: the window follows it, and the clock
+        # fits the new screen (its drums where they stand on a screen of that size).
+        xdotool mousemove 300 300
+        start_program /s
+        saver_window
+        wait_until "$WAIT_LIMIT" has_geometry "$WINDOW" "${screen_w}x${screen_h}+0+0" ||
+            fail_now "the saver is $(geometry_of "$WINDOW") on a ${screen_w}x${screen_h} screen"
+        on_exit 'xrandr --output screen --mode "${screen_w}x${screen_h}" >/dev/null 2>&1'
+        xrandr --newmode tumbra-test 74.48 1280 1336 1472 1664 720 721 724 746 -hsync +vsync \
+            2>/dev/null
+        xrandr --addmode screen tumbra-test 2>/dev/null
+        xrandr --output screen --mode tumbra-test || fail_now "xrandr cannot set the new mode"
+        wait_until "$WAIT_LIMIT" has_geometry "$WINDOW" "1280x720+0+0" ||
+            fail "the saver did not follow the screen: $(geometry_of "$WINDOW")"
+        wait_for_screen "the clock on the smaller screen" \
+            "$(scene_point -4.0 0) 1e1e1e" "$(scene_point 4.0 0) 1e1e1e" \
+            "$(scene_point 0 0) 000000" "$(scene_point -4.4 0) 000000" \
+            "$(scene_point 4.4 0) 000000"
+        xrandr --output screen --mode "${screen_w}x${screen_h}" ||
+            fail_now "xrandr cannot set the first mode again"
+        wait_until "$WAIT_LIMIT" has_geometry "$WINDOW" "${screen_w}x${screen_h}+0+0" ||
+            fail "the saver did not follow the screen back: $(geometry_of "$WINDOW")"
+        expect_running
+        xdotool key a
+        program_ends
         ;;
 
     saver_stored)
