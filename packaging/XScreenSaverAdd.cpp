@@ -1,6 +1,8 @@
 #include "XScreenSaverAdd.h"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -172,6 +174,27 @@ int MoveNoReplace(const std::string& from, const std::string& to) {
     return 0;
 }
 
+std::string ActAsOwnerOf(const std::string& home) {
+    struct stat st {};
+    if (::geteuid() != 0 || home.empty() || ::stat(home.c_str(), &st) != 0 || st.st_uid == 0) {
+        // Not root, or root's own folder; a HOME that cannot be found is named by the run.
+        return {};
+    }
+    const uid_t uid = st.st_uid;
+    gid_t gid = st.st_gid;
+    const passwd* user = ::getpwuid(uid);
+    if (user != nullptr) {
+        gid = user->pw_gid;
+    }
+    const bool grouped =
+        user != nullptr ? ::initgroups(user->pw_name, gid) == 0 : ::setgroups(1, &gid) == 0;
+    if (!grouped || ::setresgid(gid, gid, gid) != 0 || ::setresuid(uid, uid, uid) != 0) {
+        return "cannot take the rights of the owner of " + home + " (user " + std::to_string(uid) +
+               "): " + std::strerror(errno) + "; nothing changed.";
+    }
+    return {};
+}
+
 namespace {
 
 enum class TTry { Done, Again, Failed };
@@ -181,9 +204,9 @@ struct TRun {
 
     const TAddOptions& Options;
     std::string Shown = "~/.xscreensaver";
-    std::string Target, Temporary, Aside;
+    std::string Target, Temporary;
+    TIdentity Written;
     TAddResult Result;
-    bool Existed = false;
     int Number = 0;
 
     void Step(TAddStep step) const {
@@ -191,19 +214,41 @@ struct TRun {
             Options.AfterStep(step, Target);
         }
     }
+    bool StopAsked() const { return Options.Stopped && Options.Stopped(); }
     TTry Fail(const std::string& message) {
         Result.ExitCode = 1;
         Result.Err += "tumbra-xscreensaver-add: " + message + "\n";
         return TTry::Failed;
     }
-    // The temporary files of a try that did not land.
+    TTry Stop() { return Fail("stopped by a signal; " + Shown + " is as it was."); }
+    // The temporary file of a try that did not land.
     void Clean() {
-        for (std::string* name : {&Temporary, &Aside}) {
-            if (!name->empty()) {
-                ::unlink(name->c_str());
-                name->clear();
+        if (!Temporary.empty()) {
+            ::unlink(Temporary.c_str());
+            Temporary.clear();
+        }
+    }
+    // A path as the user knows it: under the home folder as "~/...".
+    std::string ShownPath(const std::string& path) const {
+        const std::string home = Options.Home + "/";
+        return path.compare(0, home.size(), home) == 0 ? "~/" + path.substr(home.size()) : path;
+    }
+    // Gives the file at from the first free name of the backups beside the target, as a second
+    // name (link) or instead of its own; returns the name, or nothing.
+    std::string Backup(const std::string& from, bool link) const {
+        for (int n = 1; n < 100; ++n) {
+            const std::string name =
+                Target + ".tumbra-backup" + (n == 1 ? "" : "-" + std::to_string(n));
+            const int error = link ? (::link(from.c_str(), name.c_str()) == 0 ? 0 : errno)
+                                   : MoveNoReplace(from, name);
+            if (error == 0) {
+                return name;
+            }
+            if (error != EEXIST) {
+                break;
             }
         }
+        return {};
     }
 
     // Writes the edited text beside the file, with the file's owner and mode (a new file is
@@ -229,14 +274,18 @@ struct TRun {
         }
         struct stat home {};
         if (error == 0 && !read.Exists && ::geteuid() == 0 && ::stat(folder.c_str(), &home) == 0) {
-            // A new file that root makes in a user's folder (as "sudo -E" runs it) is the user's,
-            // who must be able to save it from xscreensaver-settings.
+            // A new file that root makes in a user's folder is the user's, who must be able to
+            // save it from xscreensaver-settings.
             (void)!::fchown(fd, home.st_uid, home.st_gid);
         }
         if (error == 0 && ::fchmod(fd, read.Exists ? read.Mode : 0644) != 0) {
             error = errno;
         }
         if (error == 0 && ::fsync(fd) != 0) {
+            error = errno;
+        }
+        struct stat written {};
+        if (error == 0 && ::fstat(fd, &written) != 0) {
             error = errno;
         }
         if (::close(fd) != 0 && error == 0) {
@@ -246,59 +295,100 @@ struct TRun {
             return Fail("cannot write in " + folder + ": " + std::strerror(error) +
                         "; nothing changed.");
         }
+        Written = IdentityOf(written);
         return TTry::Done;
     }
 
-    // Moves the file aside, checks that it is the one that was read, and puts the edited file in
-    // its place only where no file is: a save of another program that landed at any moment is
-    // either seen by the check (and put back) or refused by the last rename, never replaced.
-    TTry TakeAndPut(const TReadFile& read) {
-        if (read.Exists) {
-            int fd = -1;
-            Aside = ReserveName(FolderOf(Target), fd);
-            if (fd < 0) {
-                return Fail("cannot write in " + FolderOf(Target) + "; nothing changed.");
+    // Swaps the edited file and the file at the name in one step, so that one of them is there
+    // at every moment, and checks that what it swapped out is the file that was read. When it is
+    // not (another program saved meanwhile), that save is swapped back: nothing of it is lost.
+    TTry Replace(const TReadFile& read) {
+        if (StopAsked()) {
+            return Stop();
+        }
+        if (!read.Exists) {
+            const int error = MoveNoReplace(Temporary, Target);
+            if (error == EEXIST) {
+                // Made meanwhile: the edit is made again on what the other program saved.
+                return TTry::Again;
             }
-            ::close(fd);
-            if (::rename(Target.c_str(), Aside.c_str()) != 0) {
-                // Gone meanwhile (renamed or removed by another program): read again.
-                return errno == ENOENT ? TTry::Again
-                                       : Fail("cannot replace " + Shown + ": " +
-                                              std::strerror(errno) + "; nothing changed.");
+            if (error != 0) {
+                return Fail("cannot make " + Shown + ": " + std::strerror(error) +
+                            "; nothing made.");
             }
-            Step(TAddStep::Taken);
-            const TReadFile taken = ReadTarget(Aside, Shown);
-            if (!taken.Error.empty() || !(taken.Identity == read.Identity) ||
-                taken.Text != read.Text) {
-                // Another program's save: back in its place, unless a newer save is there.
-                const int error = MoveNoReplace(Aside, Target);
-                if (error == 0 || error == EEXIST) {
-                    return TTry::Again;
-                }
-                const std::string kept = Aside;
-                Aside.clear();
-                return Fail("cannot put " + Shown + " back in its place: it is at " + kept + " (" +
-                            std::strerror(error) + ")");
+            Temporary.clear();
+            Step(TAddStep::Done);
+            return TTry::Done;
+        }
+        if (!Options.Exchange || ::renameat2(AT_FDCWD, Temporary.c_str(), AT_FDCWD, Target.c_str(),
+                                             RENAME_EXCHANGE) != 0) {
+            const int error = Options.Exchange ? errno : EINVAL;
+            if (error == EINVAL || error == ENOSYS || error == EOPNOTSUPP) {
+                return ReplaceKeepingABackup(read);
             }
+            // Gone meanwhile (renamed or removed by another program): read again.
+            return error == ENOENT ? TTry::Again
+                                   : Fail("cannot replace " + Shown + ": " + std::strerror(error) +
+                                          "; nothing changed.");
+        }
+        Step(TAddStep::Exchanged);
+        // The temporary name now holds what was at the name.
+        const TReadFile out = ReadTarget(Temporary, Shown);
+        if (out.Error.empty() && out.Identity == read.Identity && out.Text == read.Text) {
             Step(TAddStep::Checked);
+            Clean();
+            Step(TAddStep::Done);
+            return TTry::Done;
         }
-        const int error = MoveNoReplace(Temporary, Target);
-        if (error == EEXIST) {
-            // Saved meanwhile: the edit is made again on that save, which replaced the file read.
-            return TTry::Again;
+        if (::renameat2(AT_FDCWD, Temporary.c_str(), AT_FDCWD, Target.c_str(), RENAME_EXCHANGE) !=
+            0) {
+            const std::string kept = Backup(Temporary, false);
+            Temporary.clear();
+            return Fail(Shown + " was saved by another program while Tumbra was added, and " +
+                        "cannot be put back (" + std::strerror(errno) + "): that save is kept as " +
+                        (kept.empty() ? std::string("(lost)") : ShownPath(kept)) + ".");
         }
-        if (error != 0) {
-            if (read.Exists && MoveNoReplace(Aside, Target) != 0) {
-                const std::string kept = Aside;
-                Aside.clear();
-                return Fail("cannot put " + Shown + " back in its place: it is at " + kept);
+        // The edited file is back at the temporary name, unless a program wrote to it while it
+        // was at the name: what it wrote is then kept.
+        struct stat st {};
+        if (::lstat(Temporary.c_str(), &st) == 0 && !(IdentityOf(st) == Written)) {
+            const std::string kept = Backup(Temporary, false);
+            if (!kept.empty()) {
+                Temporary.clear();
+                Result.Out += "Another program wrote to " + Shown +
+                              " while Tumbra was being added; what it wrote then is kept as " +
+                              ShownPath(kept) + ".\n";
             }
-            Aside.clear();
-            return Fail(read.Exists ? "cannot replace " + Shown + "; nothing changed."
-                                    : "cannot make " + Shown + "; nothing made.");
+        }
+        return StopAsked() ? Stop() : TTry::Again;
+    }
+
+    // Where names cannot be swapped in one step (a network file system): the file that is there
+    // gets a second name, a backup kept for the user, is checked to be the file that was read,
+    // and the edited file is renamed over the name, which so never stands empty.
+    TTry ReplaceKeepingABackup(const TReadFile& read) {
+        const std::string backup = Backup(Target, true);
+        if (backup.empty()) {
+            return Fail("cannot keep a backup of " + Shown + " beside it (" + std::strerror(errno) +
+                        "); nothing changed.");
+        }
+        Step(TAddStep::Exchanged);
+        const TReadFile kept = ReadTarget(backup, Shown);
+        if (!kept.Error.empty() || !(kept.Identity == read.Identity) || kept.Text != read.Text) {
+            ::unlink(backup.c_str());
+            return StopAsked() ? Stop() : TTry::Again;
+        }
+        Step(TAddStep::Checked);
+        if (::rename(Temporary.c_str(), Target.c_str()) != 0) {
+            const int error = errno;
+            ::unlink(backup.c_str());
+            return Fail("cannot replace " + Shown + ": " + std::strerror(error) +
+                        "; nothing changed.");
         }
         Temporary.clear();
-        Step(TAddStep::Put);
+        Step(TAddStep::Done);
+        Result.Out += "Your " + Shown + " as it was is kept as " + ShownPath(backup) +
+                      " (this file system cannot swap two files in one step).\n";
         return TTry::Done;
     }
 
@@ -307,7 +397,6 @@ struct TRun {
         if (!read.Error.empty()) {
             return Fail(read.Error);
         }
-        Existed = read.Exists;
         std::string defaults;
         if (const int fd = ::open(Options.Defaults.c_str(), O_RDONLY | O_CLOEXEC); fd >= 0) {
             (void)ReadAll(fd, defaults);
@@ -341,12 +430,15 @@ struct TRun {
         if (read.Exists && ::access(Target.c_str(), W_OK) != 0) {
             return Fail("cannot change " + Shown + ": the file is read-only; nothing changed.");
         }
+        if (StopAsked()) {
+            return Stop();
+        }
         if (const TTry written = WriteBeside(read, edit.Text); written != TTry::Done) {
             return written;
         }
         Step(TAddStep::Written);
         Number = edit.Number;
-        const TTry put = TakeAndPut(read);
+        const TTry put = Replace(read);
         if (put == TTry::Done) {
             Result.Out = (read.Exists ? "Added Tumbra to your XScreenSaver list in " + Shown +
                                             " (number " + std::to_string(Number) + ").\n"
@@ -356,7 +448,7 @@ struct TRun {
                                             std::to_string(Number) + ").\n") +
                          "Choose \"Tumbra\" in xscreensaver-settings, or see it at once with: "
                          "xscreensaver-command -select " +
-                         std::to_string(Number) + "\n";
+                         std::to_string(Number) + "\n" + Result.Out;
         }
         return put;
     }
@@ -382,6 +474,10 @@ TAddResult AddTumbraToXScreenSaver(const TAddOptions& options) {
         const TTry result = run.Try();
         run.Clean();
         if (result != TTry::Again) {
+            break;
+        }
+        if (run.StopAsked()) {
+            run.Stop();
             break;
         }
         if (tries == options.Tries) {

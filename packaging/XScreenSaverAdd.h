@@ -2,7 +2,8 @@
 
 // tumbra-xscreensaver-add's steps on the file system: it finds the file that ~/.xscreensaver
 // is (through its links), reads it, makes the edited file beside it with its owner and mode, and
-// puts it in place only over the very file it read.
+// swaps the two names in one step, so that a file is at the name at every moment; what it swapped
+// out is then checked to be the very file it read, and swapped back when it is not.
 
 #include <sys/types.h>
 
@@ -43,13 +44,18 @@ TReadFile ReadTarget(const std::string& path, const std::string& shown);
 // Renames from to to, unless something is at to already (EEXIST then). Returns 0 or the error.
 int MoveNoReplace(const std::string& from, const std::string& to);
 
+// As root for a home folder that is another user's (as "sudo -E" runs the tool): the process
+// takes that user's ids and groups for good, so that it opens and writes nothing the user could
+// not. Returns an error message, or nothing when the process may go on.
+std::string ActAsOwnerOf(const std::string& home);
+
 // The steps of one try, in order; a test may run another writer after any of them.
 enum class TAddStep {
-    Read,     // the file is read and the edit made
-    Written,  // the edited file is written beside it
-    Taken,    // the file is moved aside
-    Checked,  // what was moved aside is what was read
-    Put,      // the edited file is in place
+    Read,       // the file is read and the edit made
+    Written,    // the edited file is written beside it
+    Exchanged,  // the edited file is at the name, the one that was there beside it
+    Checked,    // what was swapped out is what was read
+    Done,       // the old file is gone
 };
 
 struct TAddOptions {
@@ -58,6 +64,12 @@ struct TAddOptions {
     int Tries = 5;
     // Runs after each step; the program itself runs nothing there.
     std::function<void(TAddStep, const std::string& target)> AfterStep;
+    // True once the user asked the tool to stop (a signal): it stops where the file is as it
+    // was, and finishes what it began once the edited file is in place.
+    std::function<bool()> Stopped;
+    // Whether the file system swaps two names in one step (renameat2's RENAME_EXCHANGE); false
+    // makes a test take the way for file systems that do not.
+    bool Exchange = true;
 };
 
 // The whole tool: what it says on its standard output and error, and its exit code.

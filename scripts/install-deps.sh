@@ -11,6 +11,8 @@ packages=(
   # tests
   googletest libgtest-dev xvfb xauth libgl1-mesa-dri mesa-utils xdotool x11-utils x11-xserver-utils
   suckless-tools faketime libfaketime fonts-dejavu-core fonts-liberation2 procps
+  # holding tumbra-xscreensaver-add after each of its steps, from outside
+  strace
   # tests of the screen-saver hosts' files and of XScreenSaver running Tumbra
   desktop-file-utils libxml2-utils xscreensaver xscreensaver-gl util-linux passwd
   libxcb-xfixes0-dev

@@ -3,8 +3,12 @@
 # writes it, one that already lists Tumbra, one with comments, odd spacing and continued lines,
 # lists that end in a backslash at the end of the file, one without a list, one behind a link,
 # and a read-only one. Every line that the tool need not touch must come out byte for byte, and a
-# second run must change nothing. (Another program saving the file between the tool's steps is
-# tested on the tool's steps themselves, in tests/platform/XScreenSaverAddTest.cpp.)
+# second run must change nothing. Then the installed tool held after each of its steps from
+# outside (strace stops it there): SIGTERM, SIGKILL, another program appending to the file or
+# rewriting it at each step never lose the user's lines, and the exit code says what happened;
+# and the way for file systems that cannot swap two names. (Another program saving the file
+# between the steps is also tested on the steps themselves, in
+# tests/platform/XScreenSaverAddTest.cpp.)
 # Usage: xscreensaver_add_test.sh PATH/TO/tumbra-xscreensaver-add
 . "$(dirname "$0")/../lib.sh"
 tool=$1
@@ -203,6 +207,129 @@ mv "$home/ro2" "$home/.xscreensaver" 2>/dev/null || { rm -f "$home/.xscreensaver
 OUT=$(HOME=$home "${as[@]}" "$tool" 2>&1)
 STATUS=$?
 [ "$STATUS" -eq 0 ] || fail "read-only, listed: exit code $STATUS: $OUT"
+
+# --- held after each step: signals and other writers ------------------------------------------
+# hold SYSCALL N HOME: the tool runs in HOME under strace, which stops it (SIGSTOP) right after
+# its Nth call of SYSCALL, a call on ~/.xscreensaver or the file beside it; PID is the tool's
+# process, TRACER strace's, which ends as the tool does. False when the tool ended without that
+# call.
+held_or_ended() { grep -q -e 'stopped by SIGSTOP' -e '^+++' "$WORK/trace"; }
+hold() {
+    local syscall=$1 n=$2 home=$3
+    : >"$WORK/trace"
+    HOME=$home strace -o "$WORK/trace" -e trace="$syscall" \
+        -e inject="$syscall":signal=SIGSTOP:when="$n" "$tool" >"$WORK/held.out" 2>&1 &
+    TRACER=$!
+    wait_until "$WAIT_LIMIT" held_or_ended ||
+        fail_now "$syscall: the tool was not held: $(cat "$WORK/trace" "$WORK/held.out")"
+    if ! grep -q 'stopped by SIGSTOP' "$WORK/trace"; then
+        wait "$TRACER"
+        return 1
+    fi
+    PID=$(pgrep -P "$TRACER")
+    grep -B2 'stopped by SIGSTOP' "$WORK/trace" | grep -q -e '\.xscreensaver' -e '^fsync' ||
+        fail_now "$syscall: held at another call: $(cat "$WORK/trace")"
+}
+# release: the held tool goes on; STATUS is its exit code, OUT what it said.
+release() {
+    kill -CONT "$PID" 2>/dev/null
+    wait "$TRACER"
+    STATUS=$?
+    OUT=$(cat "$WORK/held.out")
+}
+user_lines() { printf 'timeout:\t0:10:00\nprograms:\t\\\n  maze -root \\n\\\n  qix -root \\n\nlock:\tFalse\n'; }
+edited_lines() {
+    printf 'timeout:\t0:10:00\nprograms:\t\\\n  maze -root \\n\\\n  qix -root \\n\\\n%s\nlock:\tFalse\n' "$entry"
+}
+# has_lines FILE EXPECTED...: FILE holds exactly one of the texts in the files EXPECTED.
+has_lines() {
+    local file=$1 expected
+    shift
+    for expected in "$@"; do cmp -s "$file" "$expected" && return 0; done
+    return 1
+}
+# no_temporary HOME: nothing but ~/.xscreensaver in HOME.
+no_temporary() { [ "$(find "$1" -mindepth 1 -not -name .xscreensaver | wc -l)" -eq 0 ]; }
+
+user_lines >"$WORK/user"
+edited_lines >"$WORK/edited"
+{ edited_lines; echo '! appended'; } >"$WORK/edited+appended"
+
+# Each step is held right after the call that ends it: the file read (access, the write check;
+# the first access is the loader's), the edited file written beside it (fsync), the two names
+# swapped (renameat2), the old file removed (unlink); and after a plain rename, a call the tool
+# makes only where it cannot swap names (the case is left out when it makes none).
+for held in access:2 fsync:1 rename:1 renameat2:1 unlink:1; do
+    step=${held%:*}
+    before_swap=false
+    if [ "$step" = access ] || [ "$step" = fsync ] || [ "$step" = rename ]; then
+        before_swap=true
+    fi
+    for action in TERM KILL append rewrite; do
+        what="held after $step, $action"
+        home=$(case_home "held-$step-$action")
+        user_lines >"$home/.xscreensaver"
+        if ! hold "$step" "${held#*:}" "$home"; then
+            echo "$what: the tool makes no such call"
+            continue
+        fi
+        case $action in
+            TERM) kill -TERM "$PID" ;;
+            KILL) kill -KILL "$PID" ;;
+            append) echo '! appended' >>"$home/.xscreensaver" ;;
+            rewrite)
+                { cat "$home/.xscreensaver"; echo '! appended'; } >"$home/new"
+                mv "$home/new" "$home/.xscreensaver"
+                ;;
+        esac
+        release
+        echo "$what: exit code $STATUS"
+        case $action in
+            TERM)
+                if $before_swap; then
+                    [ "$STATUS" -eq 1 ] || fail "$what: exit code $STATUS: $OUT"
+                    grep -q 'stopped by a signal; ~/.xscreensaver is as it was' <<<"$OUT" ||
+                        fail "$what: $OUT"
+                    cmp -s "$home/.xscreensaver" "$WORK/user" || fail "$what: the file changed"
+                else
+                    [ "$STATUS" -eq 0 ] || fail "$what: exit code $STATUS: $OUT"
+                    cmp -s "$home/.xscreensaver" "$WORK/edited" || fail "$what: not edited"
+                fi
+                no_temporary "$home" || fail "$what: left: $(ls -A "$home")"
+                ;;
+            KILL)
+                [ "$STATUS" -ne 0 ] || fail "$what: exit code 0"
+                has_lines "$home/.xscreensaver" "$WORK/user" "$WORK/edited" ||
+                    fail "$what: the file is neither the user's nor the edited one"
+                # A second run finds the user's file and finishes the edit.
+                run "$home"
+                [ "$STATUS" -eq 0 ] || fail "$what, run again: exit code $STATUS: $OUT"
+                grep -q '^Made' <<<"$OUT" && fail "$what, run again: the file was made afresh"
+                cmp -s "$home/.xscreensaver" "$WORK/edited" || fail "$what, run again: not edited"
+                ;;
+            append | rewrite)
+                [ "$STATUS" -eq 0 ] || fail "$what: exit code $STATUS: $OUT"
+                # Before the swap the check after it sees the save, which is swapped back and
+                # edited again; after it the save is made on the edited file: either way both.
+                cmp -s "$home/.xscreensaver" "$WORK/edited+appended" ||
+                    fail "$what: $(diff "$WORK/edited+appended" "$home/.xscreensaver")"
+                no_temporary "$home" || fail "$what: left: $(ls -A "$home")"
+                ;;
+        esac
+    done
+done
+
+# Where the file system cannot swap two names (the swap is refused as a network file system
+# refuses it), the file as it was is kept under a backup name the tool tells of.
+home=$(case_home no-exchange)
+user_lines >"$home/.xscreensaver"
+OUT=$(HOME=$home strace -o /dev/null -e trace=renameat2 -e inject=renameat2:error=EINVAL \
+    "$tool" 2>&1)
+STATUS=$?
+[ "$STATUS" -eq 0 ] || fail "no swap: exit code $STATUS: $OUT"
+cmp -s "$home/.xscreensaver" "$WORK/edited" || fail "no swap: not edited"
+cmp -s "$home/.xscreensaver.tumbra-backup" "$WORK/user" || fail "no swap: no backup of the file"
+grep -q 'kept as ~/.xscreensaver.tumbra-backup' <<<"$OUT" || fail "no swap: the backup is not named: $OUT"
 
 # --- an unknown option ------------------------------------------------------------------------
 OUT=$(HOME=$WORK/missing "$tool" --bogus 2>&1)

@@ -191,16 +191,17 @@ void Save(TWriter how, const std::string& target, const std::string& text) {
 
 // Another program saves the file once, between any two of the tool's steps, by a rename or in
 // place, on a file that was there or not: its save is never lost. Landing before the edited file
-// is in place, it gets Tumbra added on a new try; landing after, it is the newer save and stands.
+// is at the name, it is swapped back and gets Tumbra added on a new try; landing after, it is the
+// newer save and stands.
 TEST(XScreenSaverAdd, AnotherSaveBetweenAnyTwoStepsIsNeverLost) {
-    const TAddStep kSteps[] = {TAddStep::Read, TAddStep::Written, TAddStep::Taken,
-                               TAddStep::Checked, TAddStep::Put};
+    const TAddStep kSteps[] = {TAddStep::Read, TAddStep::Written, TAddStep::Exchanged,
+                               TAddStep::Checked, TAddStep::Done};
     const std::string saved = "timeout:\t0:41:00" + kBase.substr(kBase.find('\n'));
     for (const bool existed : {true, false}) {
         for (const TWriter how : {TWriter::Rename, TWriter::InPlace}) {
             for (const TAddStep after : kSteps) {
-                if (!existed && (after == TAddStep::Taken || after == TAddStep::Checked)) {
-                    continue;  // a new file is not taken aside
+                if (!existed && (after == TAddStep::Exchanged || after == TAddStep::Checked)) {
+                    continue;  // a new file is only put in place
                 }
                 SCOPED_TRACE("step " + std::to_string(static_cast<int>(after)) +
                              (how == TWriter::Rename ? ", rename" : ", in place") +
@@ -217,10 +218,10 @@ TEST(XScreenSaverAdd, AnotherSaveBetweenAnyTwoStepsIsNeverLost) {
                     }
                 };
                 const TAddResult result = AddTumbraToXScreenSaver(options);
+                const bool late = after >= TAddStep::Exchanged;
                 EXPECT_EQ(result.ExitCode, 0) << result.Err;
-                EXPECT_EQ(saves, after == TAddStep::Put ? 1 : 2) << "steps run again";
-                EXPECT_EQ(ReadText(home.File()),
-                          after == TAddStep::Put ? saved : WithTumbra(saved));
+                EXPECT_EQ(saves, late ? 1 : 2) << "steps run again";
+                EXPECT_EQ(ReadText(home.File()), late ? saved : WithTumbra(saved));
                 EXPECT_EQ(Leftovers(home.Dir.Path(), {".xscreensaver", "app-defaults"}),
                           std::vector<std::string>{});
             }
@@ -228,10 +229,94 @@ TEST(XScreenSaverAdd, AnotherSaveBetweenAnyTwoStepsIsNeverLost) {
     }
 }
 
+// A save before the swap, and another program writing to the edited file in the moment it is at
+// the name: the first save is swapped back and edited again, and what was written to the edited
+// file is kept under a backup name the tool tells of.
+TEST(XScreenSaverAdd, WhatIsWrittenToTheEditedFileBeforeItIsSwappedBackIsKept) {
+    THome home;
+    WriteText(home.File(), kBase);
+    const std::string saved = "timeout:\t0:41:00" + kBase.substr(kBase.find('\n'));
+    TAddOptions options = home.Options();
+    int exchanges = 0;
+    options.AfterStep = [&](TAddStep step, const std::string& target) {
+        if (step == TAddStep::Read && exchanges == 0) {
+            Save(TWriter::Rename, target, saved);
+        }
+        if (step == TAddStep::Exchanged && exchanges++ == 0) {
+            std::FILE* file = std::fopen(target.c_str(), "a");
+            ASSERT_NE(file, nullptr);
+            std::fputs("! a note\n", file);
+            std::fclose(file);
+        }
+    };
+    const TAddResult result = AddTumbraToXScreenSaver(options);
+    EXPECT_EQ(result.ExitCode, 0) << result.Err;
+    EXPECT_EQ(ReadText(home.File()), WithTumbra(saved));
+    EXPECT_EQ(ReadText(home.Dir / ".xscreensaver.tumbra-backup"), WithTumbra(kBase) + "! a note\n");
+    EXPECT_NE(result.Out.find("kept as ~/.xscreensaver.tumbra-backup"), std::string::npos)
+        << result.Out;
+}
+
+// A signal before the edited file is at the name stops the tool with the file as it was and no
+// file left beside it; after that, the tool finishes and says what it did.
+TEST(XScreenSaverAdd, AStopLeavesTheFileAsItWasOrFinishes) {
+    for (const TAddStep at : {TAddStep::Read, TAddStep::Written, TAddStep::Exchanged}) {
+        SCOPED_TRACE(static_cast<int>(at));
+        THome home;
+        WriteText(home.File(), kBase);
+        TAddOptions options = home.Options();
+        bool stopped = false;
+        options.AfterStep = [&](TAddStep step, const std::string&) { stopped |= step == at; };
+        options.Stopped = [&] { return stopped; };
+        const TAddResult result = AddTumbraToXScreenSaver(options);
+        if (at == TAddStep::Exchanged) {
+            EXPECT_EQ(result.ExitCode, 0) << result.Err;
+            EXPECT_EQ(ReadText(home.File()), WithTumbra(kBase));
+        } else {
+            EXPECT_EQ(result.ExitCode, 1);
+            EXPECT_EQ(result.Err,
+                      "tumbra-xscreensaver-add: stopped by a signal; ~/.xscreensaver is as it "
+                      "was.\n");
+            EXPECT_EQ(ReadText(home.File()), kBase);
+        }
+        EXPECT_EQ(Leftovers(home.Dir.Path(), {".xscreensaver", "app-defaults"}),
+                  std::vector<std::string>{});
+    }
+}
+
+// Where names cannot be swapped in one step, the file as it was is kept under a backup name the
+// tool tells of, after the check that it is the file that was read.
+TEST(XScreenSaverAdd, WithoutTheSwapTheOldFileIsKeptAsABackup) {
+    for (const bool savedMeanwhile : {false, true}) {
+        SCOPED_TRACE(savedMeanwhile);
+        THome home;
+        WriteText(home.File(), kBase);
+        const std::string saved = "timeout:\t0:41:00" + kBase.substr(kBase.find('\n'));
+        TAddOptions options = home.Options();
+        options.Exchange = false;
+        int saves = 0;
+        options.AfterStep = [&](TAddStep step, const std::string& target) {
+            if (savedMeanwhile && step == TAddStep::Written && saves++ == 0) {
+                Save(TWriter::Rename, target, saved);
+            }
+        };
+        const TAddResult result = AddTumbraToXScreenSaver(options);
+        const std::string was = savedMeanwhile ? saved : kBase;
+        EXPECT_EQ(result.ExitCode, 0) << result.Err;
+        EXPECT_EQ(ReadText(home.File()), WithTumbra(was));
+        EXPECT_EQ(ReadText(home.Dir / ".xscreensaver.tumbra-backup"), was);
+        EXPECT_NE(result.Out.find("kept as ~/.xscreensaver.tumbra-backup"), std::string::npos)
+            << result.Out;
+        EXPECT_EQ(Leftovers(home.Dir.Path(),
+                            {".xscreensaver", "app-defaults", ".xscreensaver.tumbra-backup"}),
+                  std::vector<std::string>{});
+    }
+}
+
 // A program that saves at every try: the tool gives up after five, says so, and the file is as
 // that program left it.
 TEST(XScreenSaverAdd, GivesUpOnAFileSavedAtEveryTry) {
-    for (const TAddStep after : {TAddStep::Read, TAddStep::Taken}) {
+    for (const TAddStep after : {TAddStep::Read, TAddStep::Written}) {
         THome home;
         WriteText(home.File(), kBase);
         TAddOptions options = home.Options();
