@@ -2,6 +2,8 @@
 
 #include <sys/prctl.h>
 
+#include "platform/posix/ExitSignals.h"
+
 #include <csignal>
 #include <cstdio>
 
@@ -14,7 +16,12 @@ TProcessSaver::TProcessSaver(std::string program, std::function<void()> ended)
     FKillTimer.setSingleShot(true);
     FKillTimer.setInterval(5000);
     QObject::connect(&FKillTimer, &QTimer::timeout, &FProcess, [this] { FProcess.kill(); });
+    // A launcher that ends on a signal without its saver having ended kills it first.
+    QObject::connect(&FProcess, &QProcess::started, &FProcess, [this] {
+        ExitSignals::KillWithProcess(static_cast<pid_t>(FProcess.processId()));
+    });
     QObject::connect(&FProcess, &QProcess::finished, &FProcess, [this] {
+        ExitSignals::KillWithProcess(0);
         FKillTimer.stop();
         FEnded();
     });

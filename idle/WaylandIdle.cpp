@@ -10,6 +10,7 @@
 
 #include "ext-idle-notify-v1-client-protocol.h"
 #include "idle-client-protocol.h"
+#include "platform/posix/ExitSignals.h"
 #include "platform/wayland/Wayland.h"
 
 TWaylandSession::TWaylandSession() = default;
@@ -52,11 +53,9 @@ void TWaylandSession::Global(void* data, wl_registry* registry, std::uint32_t na
 void TWaylandSession::GlobalRemove(void*, wl_registry*, std::uint32_t) {}
 
 bool TWaylandSession::Connect() {
-    // Only a session that names its compositor: libwayland would otherwise try "wayland-0".
-    if (!Wayland::CompositorNamed()) {
-        return false;
-    }
-    FDisplay = wl_display_connect(nullptr);
+    // Only a session that names its compositor, and one that answers in time: a compositor
+    // that is hung or stopped counts as none. A signal ends the wait.
+    FDisplay = Wayland::Connect(Wayland::kAnswerMs, ExitSignals::Descriptor());
     if (FDisplay == nullptr) {
         return false;
     }
@@ -64,7 +63,7 @@ bool TWaylandSession::Connect() {
                                                   &TWaylandSession::GlobalRemove};
     FRegistry = wl_display_get_registry(FDisplay);
     wl_registry_add_listener(FRegistry, &listener, this);
-    if (wl_display_roundtrip(FDisplay) < 0) {
+    if (!Wayland::RoundTrip(FDisplay, Wayland::kAnswerMs, ExitSignals::Descriptor())) {
         return false;
     }
     FNotifier =

@@ -4,10 +4,8 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
-#include <sys/socket.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -17,16 +15,21 @@
 #include "Launcher.h"
 #include "ProcessSaver.h"
 #include "WaylandIdle.h"
+#include "platform/posix/ExitSignals.h"
 #include "platform/posix/SessionBus.h"
 
 namespace {
 
-int SignalPipe[2] = {-1, -1};
+// The time the launcher has to end its saver after a signal before it ends the saver and itself
+// outright: longer than the saver's own.
+constexpr int kGraceMs = 900;
 
-void OnSignal(int) {
-    const char byte = 0;
-    [[maybe_unused]] const ssize_t n = ::write(SignalPipe[1], &byte, 1);
-}
+#if !defined(__SANITIZE_ADDRESS__)
+// The signals are caught before the libraries' own initialisers run, so that one in the first
+// milliseconds ends the program with 0 too. (The sanitizers' runtime must start first.)
+[[gnu::used, gnu::section(".preinit_array")]] void (*const CatchSignalsFirst)(int, char**, char**) =
+    [](int, char**, char**) { ExitSignals::Catch(kGraceMs); };
+#endif
 
 // The folder this program lies in.
 std::string OwnFolder() {
@@ -54,6 +57,8 @@ std::string SaverProgram() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Signals are caught before anything starts: from here on they end the program with 0.
+    ExitSignals::Catch(kGraceMs);
     std::string error;
     const auto options = ParseIdleOptions(std::vector<std::string>(argv + 1, argv + argc), error);
     if (!options) {
@@ -63,19 +68,6 @@ int main(int argc, char** argv) {
     if (options->Help) {
         std::fputs(kIdleUsage, stdout);
         return 0;
-    }
-
-    // Signals reach the event loop through a socket pair; they are caught before anything starts.
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, SignalPipe) != 0) {
-        std::perror("tumbra-idle: socketpair");
-        return 1;
-    }
-    struct sigaction action {};
-    action.sa_handler = OnSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
-        sigaction(signal, &action, nullptr);
     }
 
     // The session's bus as found, never one that libdbus would start for the X display.
@@ -105,15 +97,18 @@ int main(int argc, char** argv) {
         }
     };
 
-    QSocketNotifier signalNotifier(SignalPipe[0], QSocketNotifier::Read);
+    // A signal that came before the loop runs makes the notifier fire at once.
+    QSocketNotifier signalNotifier(ExitSignals::Descriptor(), QSocketNotifier::Read);
     QObject::connect(&signalNotifier, &QSocketNotifier::activated, &signalNotifier, [&] {
-        char byte = 0;
-        [[maybe_unused]] const ssize_t n = ::read(SignalPipe[0], &byte, 1);
+        ExitSignals::Drain();
         terminate(0);
     });
 
     TWaylandSession wayland;
     const bool onWayland = wayland.Connect();
+    if (ExitSignals::Taken()) {
+        return 0;
+    }
     wayland.Lost = [&] {
         std::fprintf(stderr, "tumbra-idle: the Wayland compositor has gone away\n");
         terminate(1);
@@ -128,9 +123,14 @@ int main(int argc, char** argv) {
     const IIdleSource* source = WatchFirstOffered(
         sources, options->TimeoutSeconds * 1000U, [&] { launcher.Idle(); },
         [&] { launcher.Active(); });
+    if (ExitSignals::Taken()) {
+        return 0;
+    }
     if (source == nullptr) {
         std::fputs(NoIdleSourceMessage({&extIdle, &kdeIdle, &gnomeIdle}).c_str(), stderr);
         return 2;
     }
+    // Until now a signal ended the start at once; from here on the loop ends the saver first.
+    ExitSignals::Graceful();
     return QCoreApplication::exec();
 }

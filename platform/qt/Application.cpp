@@ -17,7 +17,9 @@
 
 #include "FaceRaster.h"
 #include "TerminationSignals.h"
+#include "WaylandLoss.h"
 #include "platform/gl/RealGL.h"
+#include "platform/posix/ExitSignals.h"
 #include "platform/posix/FileSystem.h"
 #include "platform/posix/KeyStore.h"
 #include "platform/posix/LocalClock.h"
@@ -93,20 +95,37 @@ void ChooseSessionBus(TStartMode mode) {
     }
 }
 
+// A compositor named by the session that did not answer in time, for the message when there is
+// no X display to use instead.
+bool CompositorSilent = false;
+
+// A compositor that does not answer within the bound counts as none; a signal ends the wait.
+bool CompositorAnswers() {
+    if (!Wayland::CompositorNamed()) {
+        return false;
+    }
+    const bool answers =
+        Wayland::CompositorReachable(Wayland::kAnswerMs, ExitSignals::Descriptor());
+    CompositorSilent = !answers && !ExitSignals::Taken();
+    return answers;
+}
+
 }  // namespace
 
 std::string ToolkitPlatformFor(TStartMode mode) {
+    // Signals end the program with 0 from here on, however long what follows waits.
+    ExitSignals::Catch(TTerminationSignals::kGraceMs);
     // The compositor's socket lies in the session's runtime folder.
     UseSessionRuntimeDirectory();
     switch (mode) {
         case TStartMode::FullScreen:
-            return Wayland::CompositorReachable() ? "wayland" : "xcb";
+            return CompositorAnswers() ? "wayland" : "xcb";
         case TStartMode::Preview:
             return "xcb";
         case TStartMode::Settings: {
             const char* display = std::getenv("DISPLAY");
             const bool noX = display == nullptr || *display == '\0';
-            return noX && Wayland::CompositorReachable() ? "wayland" : "xcb";
+            return noX && CompositorAnswers() ? "wayland" : "xcb";
         }
     }
     return "xcb";
@@ -162,6 +181,11 @@ void TApplication::Initialize() {
     const bool wantsX11 = FToolkitPlatform == "xcb";
     const char* display = std::getenv("DISPLAY");
     if (wantsX11 && (display == nullptr || *display == '\0')) {
+        if (CompositorSilent) {
+            throw Exception(std::string("Cannot open a window: the Wayland compositor \"") +
+                            std::getenv("WAYLAND_DISPLAY") +
+                            "\" does not answer, and no X display is set (DISPLAY is empty)");
+        }
         throw Exception("Cannot open a window: no X display is set (DISPLAY is empty)");
     }
     if (wantsX11) {
@@ -182,6 +206,9 @@ void TApplication::Initialize() {
     FQtApp->setQuitOnLastWindowClosed(false);
     FSignals->Watch([this] { CloseOnSignal(); });
     X11::ExitZeroWhenLost();
+    if (FToolkitPlatform == "wayland") {
+        WaylandLoss::ExitZeroWhenLost();
+    }
 }
 
 void TApplication::CloseOnSignal() {
@@ -201,6 +228,8 @@ void TApplication::Run() {
     if (FTerminated) {
         return;
     }
+    // Until now a signal ended the start at once; from here on the loop closes the window.
+    ExitSignals::Graceful();
     QApplication::exec();
 }
 

@@ -136,6 +136,65 @@ expect_exit "$pid" 0 "a key"
 pid=""
 expect_no_reports "the full-screen clock"
 
+# --- signals ------------------------------------------------------------------------------------
+# The program ends with 0 within a second of SIGTERM, whatever the compositor does; the check
+# allows SIGNAL_LIMIT seconds for a loaded machine.
+SIGNAL_LIMIT=${SIGNAL_LIMIT:-2}
+# catching PID: the process has its handlers for SIGTERM (bit 15 of SigCgt) in place, the first
+# moment it can take one.
+catching() {
+    local mask
+    mask=$(awk '/^SigCgt:/ {print $2}' "/proc/$1/status" 2>/dev/null) || return 1
+    [ -n "$mask" ] && (((16#$mask >> 14) & 1))
+}
+start_saver() {
+    "${SESSION[@]}" "${program_env[@]}" "$home/bin/Tumbra.scr" /s >"$WORK/out" 2>&1 &
+    pid=$!
+}
+# SIGTERM at many moments of the start, from the moment the handlers are in place (the window,
+# the toolkit's connection, the first frames), three times over.
+for round in 1 2 3; do
+    for delay in 0 0.005 0.01 0.02 0.04 0.06 0.08 0.1 0.15 0.2 0.3; do
+        start_saver
+        wait_until "$WAIT_LIMIT" catching "$pid" || fail "the saver never catches SIGTERM"
+        sleep "$delay"
+        kill -TERM "$pid"
+        EXIT_LIMIT=$SIGNAL_LIMIT expect_exit "$pid" 0 "SIGTERM ${delay}s into the start ($round)"
+        expect_no_reports "SIGTERM ${delay}s into the start"
+    done
+done
+# SIGTERM at the end: a second signal while the first one's close runs, and one just after a key.
+start_saver
+wait_until "$WAIT_LIMIT" clock_and_cover || fail "no clock before the signals at the end"
+kill -TERM "$pid" && kill -TERM "$pid" 2>/dev/null
+EXIT_LIMIT=$SIGNAL_LIMIT expect_exit "$pid" 0 "two SIGTERMs at once"
+start_saver
+wait_until "$WAIT_LIMIT" clock_and_cover || fail "no clock before the key and the signal"
+type_key
+kill -TERM "$pid" 2>/dev/null
+EXIT_LIMIT=$SIGNAL_LIMIT expect_exit "$pid" 0 "SIGTERM after a key"
+# A stopped compositor: SIGTERM still ends the clock.
+start_saver
+wait_until "$WAIT_LIMIT" clock_and_cover || fail "no clock before the compositor stops"
+kill -STOP "$sway_pid"
+kill -TERM "$pid"
+EXIT_LIMIT=$SIGNAL_LIMIT expect_exit "$pid" 0 "SIGTERM with the compositor stopped"
+# Started while the compositor is stopped, the clock shows on the X display after the bound, and
+# tumbra-idle waits no longer than that either; SIGTERM ends both at any time.
+start_saver
+wait_until "$WAIT_LIMIT" eval '[ -n "$(window_of "$pid")" ]' ||
+    fail "with the compositor stopped, /s shows nothing on X11: $(cat "$WORK/out")"
+kill -TERM "$pid"
+EXIT_LIMIT=$SIGNAL_LIMIT expect_exit "$pid" 0 "SIGTERM on X11 with the compositor stopped"
+"${SESSION[@]}" "${program_env[@]}" "$home/bin/tumbra-idle" --timeout 2 >"$WORK/out" 2>&1 &
+idle_pid=$!
+wait_until "$WAIT_LIMIT" catching "$idle_pid" || fail "tumbra-idle never catches SIGTERM"
+kill -TERM "$idle_pid"
+EXIT_LIMIT=$SIGNAL_LIMIT expect_exit "$idle_pid" 0 "SIGTERM on tumbra-idle with the compositor stopped"
+idle_pid=""
+kill -CONT "$sway_pid"
+pid=""
+
 # --- tumbra-idle --------------------------------------------------------------------------------
 started=$(now)
 "${SESSION[@]}" "${program_env[@]}" "$home/bin/tumbra-idle" --timeout 2 >"$WORK/out" 2>&1 &
@@ -155,13 +214,16 @@ wait_until "$WAIT_LIMIT" eval '[ -n "$(savers)" ] && [ "$(savers)" != "$first" ]
 wait_until "$WAIT_LIMIT" clock_and_cover || fail "the second saver shows no clock"
 second=$(savers)
 kill -TERM "$idle_pid"
-# tumbra-idle waits for its saver to end, which may take a while in the sanitizer build.
-EXIT_LIMIT=$WAIT_LIMIT expect_exit "$idle_pid" 0 "tumbra-idle after SIGTERM"
+# tumbra-idle waits for its saver to end, and ends it itself after a grace time.
+EXIT_LIMIT=$SIGNAL_LIMIT expect_exit "$idle_pid" 0 "tumbra-idle after SIGTERM"
 idle_pid=""
 for p in $second; do process_gone "$p" || fail "saver $p left after tumbra-idle ended"; done
 expect_no_reports "tumbra-idle and its savers"
 
-# The compositor going away ends tumbra-idle with 1, and its saver.
+# The compositor going away ends tumbra-idle with 1, and its saver; a saver of its own ends with 0.
+"${SESSION[@]}" "${program_env[@]}" "$home/bin/Tumbra.scr" /s >"$WORK/saver-out" 2>&1 &
+pid=$!
+wait_until "$WAIT_LIMIT" clock_and_cover || fail "no clock before the compositor goes"
 "${SESSION[@]}" "${program_env[@]}" "$home/bin/tumbra-idle" --timeout 1 >"$WORK/out" 2>&1 &
 idle_pid=$!
 wait_until "$WAIT_LIMIT" eval '[ -n "$(savers)" ]' || fail_now "tumbra-idle started no saver"
@@ -170,6 +232,8 @@ end_process "$sway_pid"
 sway_pid=""
 expect_exit "$idle_pid" 1 "tumbra-idle without its compositor"
 idle_pid=""
+expect_exit "$pid" 0 "/s without its compositor"
+pid=""
 grep -q 'compositor has gone away' "$WORK/out" || fail "no word of the compositor: $(cat "$WORK/out")"
 wait_until "$WAIT_LIMIT" process_gone "$saver" || fail "a saver outlived its compositor"
 finish
