@@ -209,16 +209,17 @@ STATUS=$?
 [ "$STATUS" -eq 0 ] || fail "read-only, listed: exit code $STATUS: $OUT"
 
 # --- held after each step: signals and other writers ------------------------------------------
-# hold SYSCALL N HOME: the tool runs in HOME under strace, which stops it (SIGSTOP) right after
-# its Nth call of SYSCALL, a call on ~/.xscreensaver or the file beside it; PID is the tool's
-# process, TRACER strace's, which ends as the tool does. False when the tool ended without that
-# call.
+# hold SYSCALL HOME: the tool runs in HOME under strace, which stops it (SIGSTOP) right after
+# its first call of SYSCALL (for access, the first on ~/.xscreensaver: the loader makes one
+# before); PID is the tool's process, TRACER strace's, which ends as the tool does. False when the
+# tool ended without that call.
 held_or_ended() { grep -q -e 'stopped by SIGSTOP' -e '^+++' "$WORK/trace"; }
 hold() {
-    local syscall=$1 n=$2 home=$3
+    local syscall=$1 home=$2 only=()
+    [ "$syscall" = access ] && only=(-P "$home/.xscreensaver")
     : >"$WORK/trace"
-    HOME=$home strace -o "$WORK/trace" -e trace="$syscall" \
-        -e inject="$syscall":signal=SIGSTOP:when="$n" "$tool" >"$WORK/held.out" 2>&1 &
+    HOME=$home strace -o "$WORK/trace" "${only[@]}" -e trace="$syscall" \
+        -e inject="$syscall":signal=SIGSTOP:when=1 "$tool" >"$WORK/held.out" 2>&1 &
     TRACER=$!
     wait_until "$WAIT_LIMIT" held_or_ended ||
         fail_now "$syscall: the tool was not held: $(cat "$WORK/trace" "$WORK/held.out")"
@@ -255,12 +256,11 @@ user_lines >"$WORK/user"
 edited_lines >"$WORK/edited"
 { edited_lines; echo '! appended'; } >"$WORK/edited+appended"
 
-# Each step is held right after the call that ends it: the file read (access, the write check;
-# the first access is the loader's), the edited file written beside it (fsync), the two names
+# Each step is held right after the call that ends it: the file read (access, the write check),
+# the edited file written beside it (fsync), the two names
 # swapped (renameat2), the old file removed (unlink); and after a plain rename, a call the tool
 # makes only where it cannot swap names (the case is left out when it makes none).
-for held in access:2 fsync:1 rename:1 renameat2:1 unlink:1; do
-    step=${held%:*}
+for step in access fsync rename renameat2 unlink; do
     before_swap=false
     if [ "$step" = access ] || [ "$step" = fsync ] || [ "$step" = rename ]; then
         before_swap=true
@@ -269,7 +269,7 @@ for held in access:2 fsync:1 rename:1 renameat2:1 unlink:1; do
         what="held after $step, $action"
         home=$(case_home "held-$step-$action")
         user_lines >"$home/.xscreensaver"
-        if ! hold "$step" "${held#*:}" "$home"; then
+        if ! hold "$step" "$home"; then
             echo "$what: the tool makes no such call"
             continue
         fi
