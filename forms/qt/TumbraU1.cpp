@@ -50,6 +50,9 @@ TForm1::TForm1(TApplication& app)
                      FApp.Handler(this, &TForm1::FormKeyDown));
     QObject::connect(panel, &TGLWindowPanel::MouseDown, panel,
                      FApp.Handler(this, &TForm1::Panel1MouseDown));
+    // A wheel turn is a button too.
+    QObject::connect(panel, &TGLWindowPanel::WheelTurned, panel,
+                     FApp.Handler(this, &TForm1::Panel1MouseDown));
     QObject::connect(panel, &TGLWindowPanel::MouseMove, panel,
                      FApp.Handler(this, &TForm1::Panel1MouseMove));
     // The window covers the screen it is on, whatever that screen becomes.

@@ -11,8 +11,8 @@ class QScreen;
 
 // The running screen saver: a borderless window above all others over the whole primary screen
 // (following that screen's geometry), without a cursor, showing the clock, holding the keyboard
-// and the pointer. The first key, the first click or the eleventh mouse move closes it, and with
-// it the program; so does the window's destruction by another client.
+// and the pointer. The first key, the first click or wheel turn, or the eleventh mouse move closes
+// it, and with it the program; so does the window's destruction by another client.
 class TForm1 final : public TClockForm {
   public:
     explicit TForm1(TApplication& app);

@@ -7,6 +7,7 @@
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QResizeEvent>
+#include <QWheelEvent>
 
 #include <xcb/xcb.h>
 
@@ -160,6 +161,11 @@ void TGLWindowPanel::keyPressEvent(QKeyEvent* event) {
 void TGLWindowPanel::mousePressEvent(QMouseEvent* event) {
     event->accept();
     emit MouseDown(event);
+}
+
+void TGLWindowPanel::wheelEvent(QWheelEvent* event) {
+    event->accept();
+    emit WheelTurned();
 }
 
 void TGLWindowPanel::mouseMoveEvent(QMouseEvent* event) {

@@ -59,6 +59,8 @@ class TGLWindowPanel final : public QWindow, public TPanel {
   signals:
     void KeyDown(QKeyEvent* event);
     void MouseDown(QMouseEvent* event);
+    // A turn of the wheel, which the window system may report as presses of buttons 4 to 7.
+    void WheelTurned();
     void MouseMove(QMouseEvent* event);
     void Resized();
     // The window system asked the window to close (a window manager's close button, the host's
@@ -68,6 +70,7 @@ class TGLWindowPanel final : public QWindow, public TPanel {
   protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

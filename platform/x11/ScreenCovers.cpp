@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <xcb/randr.h>
 #include <xcb/xcb.h>
@@ -96,6 +97,11 @@ void TCoverWindow::keyPressEvent(QKeyEvent* event) {
 }
 
 void TCoverWindow::mousePressEvent(QMouseEvent* event) {
+    event->accept();
+    Tell(FInput.MouseDown);
+}
+
+void TCoverWindow::wheelEvent(QWheelEvent* event) {
     event->accept();
     Tell(FInput.MouseDown);
 }

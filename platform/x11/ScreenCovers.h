@@ -42,6 +42,8 @@ class TCoverWindow final : public QWindow {
   protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    // A wheel turn is a button press too.
+    void wheelEvent(QWheelEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void exposeEvent(QExposeEvent* event) override;

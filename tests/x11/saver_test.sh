@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The full-screen clock as a user starts it ("Tumbra.scr /s"), driven with real X input.
 # Usage: saver_test.sh PROGRAM GRAB CASE
-#   CASE: screen | stored | moves | key | click | flag | setup-failure | need-palette |
+#   CASE: screen | stored | moves | key | click | wheel | flag | setup-failure | need-palette |
 #         window-closed | output-off | focus-taken | grab-held
 #   (need-palette needs a display of 16-bit colour only; focus-taken and grab-held need
 #   TUMBRA_TEST_HOST, the test host program of the preview tests)
@@ -131,6 +131,17 @@ case "$case_name" in
         # A press where the pointer already is: no move comes with it.
         xdotool click 3
         saver_ends
+        ;;
+
+    wheel)
+        # A wheel turn, up or sideways, is a button like any other.
+        for button in 4 6; do
+            xdotool mousemove 500 400
+            start_saver
+            saver_window
+            xdotool click "$button"
+            saver_ends
+        done
         ;;
 
     flag)
