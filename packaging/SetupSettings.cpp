@@ -13,11 +13,14 @@
 //                                      file at all (the launcher runs it before the settings)
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -88,14 +91,68 @@ mode_t CurrentUmask() {
     return mask;
 }
 
-// Replaces the store's text as one step: a new file beside it takes the text, the store's mode
-// and owner, and then its place. A store that is a symbolic link stays one: the file it leads to
-// is the one replaced.
-void WriteStore(const std::string& store, const std::string& text) {
+// Runs of the tool take turns on a store: each holds a lock on the file "registry.ini.lock"
+// beside it while it reads the store, decides and writes it, so that no run writes over what
+// another has just written, and what each says is what the store holds.
+class TStoreLock {
+  public:
+    explicit TStoreLock(const std::string& store) {
+        const std::string path = store + ".lock";
+        FFd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (FFd < 0) {
+            throw Exception("Cannot lock the key store \"" + store + "\" (" + path + "). " +
+                            std::strerror(errno));
+        }
+        // Another run holds it for a moment; one that holds it for long is stuck: the wait
+        // ends with an alarm.
+        struct sigaction wake {
+        }, previous{};
+        wake.sa_handler = [](int) {};
+        sigemptyset(&wake.sa_mask);
+        ::sigaction(SIGALRM, &wake, &previous);
+        ::alarm(20);
+        const int locked = ::flock(FFd, LOCK_EX);
+        const int error = errno;
+        ::alarm(0);
+        ::sigaction(SIGALRM, &previous, nullptr);
+        if (locked != 0) {
+            ::close(FFd);
+            throw Exception("Cannot lock the key store \"" + store + "\" (" + path + "). " +
+                            (error == EINTR ? "Another program has held it for 20 seconds."
+                                            : std::strerror(error)));
+        }
+    }
+    ~TStoreLock() { ::close(FFd); }
+    TStoreLock(const TStoreLock&) = delete;
+    TStoreLock& operator=(const TStoreLock&) = delete;
+
+  private:
+    int FFd = -1;
+};
+
+// Throws for a store the user made read-only (no write bit, or no right to write it): it is
+// kept as it is.
+void RefuseReadOnly(const std::string& store) {
+    struct stat st {};
+    if (::stat(store.c_str(), &st) == 0 &&
+        ((st.st_mode & 0222) == 0 || ::access(store.c_str(), W_OK) != 0)) {
+        throw Exception("The key store \"" + store + "\" is read-only; it is left as it is.");
+    }
+}
+
+enum class TWrite { Done, Changed };
+
+// Puts text in the store's place as one step: a new file beside it takes the text, the store's
+// mode and owner, and then swaps places with the store, which is at its name at every moment.
+// When what it swapped out is not the text that was read (another program wrote the store
+// meanwhile), that is swapped back and the caller edits it anew (Changed). A store that is a
+// symbolic link stays one: the file it leads to is the one replaced.
+TWrite WriteStore(const std::string& store, const std::string& read, const std::string& text) {
     const std::string target = FollowLinks(store);
     const auto fail = [&](int error) {
         throw Exception("Cannot write the key store \"" + store + "\". " + std::strerror(error));
     };
+    RefuseReadOnly(store);
     struct stat st {};
     const bool existed = ::stat(target.c_str(), &st) == 0;
     const mode_t mode = existed ? st.st_mode & 07777 : 0666 & ~CurrentUmask();
@@ -130,24 +187,75 @@ void WriteStore(const std::string& store, const std::string& text) {
     if (::close(fd) != 0 && error == 0) {
         error = errno;
     }
-    if (error == 0 && ::rename(temporary.c_str(), target.c_str()) != 0) {
-        error = errno;
+    TWrite result = TWrite::Done;
+    if (error == 0 && !existed) {
+        // Only where no store is; one made meanwhile is edited anew.
+        int moved = ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(),
+                                RENAME_NOREPLACE) == 0
+                        ? 0
+                        : errno;
+        if (moved == EINVAL || moved == ENOSYS) {
+            moved = ::link(temporary.c_str(), target.c_str()) == 0 ? 0 : errno;
+        }
+        if (moved == EEXIST) {
+            result = TWrite::Changed;
+        } else {
+            error = moved;
+        }
+    } else if (error == 0) {
+        if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) ==
+            0) {
+            bool same = false;
+            try {
+                same = TXdgKeyStore::ReadStore(temporary) == read;
+            } catch (const Exception&) {
+            }
+            if (!same) {
+                // Back in its place, and read again by the caller.
+                if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(),
+                                RENAME_EXCHANGE) != 0) {
+                    throw Exception("The key store \"" + store +
+                                    "\" was changed by another program while it was written, "
+                                    "and cannot be put back (" +
+                                    std::strerror(errno) + "): that program's store is at " +
+                                    temporary + ".");
+                }
+                result = TWrite::Changed;
+            }
+        } else if (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) {
+            // A file system that cannot swap names: the store is replaced.
+            if (::rename(temporary.c_str(), target.c_str()) != 0) {
+                error = errno;
+            }
+        } else {
+            error = errno;
+        }
     }
+    ::unlink(temporary.c_str());
     if (error != 0) {
-        ::unlink(temporary.c_str());
         fail(error);
     }
+    return result;
 }
 
-// Sets the key of the store at path to settings; the result is read back as Tumbra reads it.
-void PointStoreAt(const std::string& store, const std::string& text, const std::string& settings) {
-    const std::string edited =
-        TXdgKeyStore::Assign(text, kSettingsGroup, kSettingsFileName, settings);
-    WriteStore(store, edited);
-    const std::string stored =
-        TXdgKeyStore::Lookup(TXdgKeyStore::ReadStore(store), kSettingsGroup, kSettingsFileName);
-    if (stored != settings) {
-        throw Exception("The key store \"" + store + "\" does not read back as written");
+// Sets the key of the store at path to settings, on the store as it is now (the caller holds
+// its lock); the edited text is read back as Tumbra reads it before it is written.
+void PointStoreAt(const std::string& store, const std::string& settings) {
+    for (int tries = 0;; ++tries) {
+        const std::string text = TXdgKeyStore::ReadStore(store);
+        const std::string edited =
+            TXdgKeyStore::Assign(text, kSettingsGroup, kSettingsFileName, settings);
+        if (TXdgKeyStore::Lookup(edited, kSettingsGroup, kSettingsFileName) != settings) {
+            throw Exception("The key store \"" + store + "\" does not read back as written");
+        }
+        if (WriteStore(store, text, edited) == TWrite::Done) {
+            break;
+        }
+        if (tries == 5) {
+            throw Exception("The key store \"" + store +
+                            "\" was changed by another program each time it was read; it is "
+                            "left as that program wrote it.");
+        }
     }
 }
 
@@ -176,6 +284,8 @@ std::string PointDefaultStoreAt(const std::string& config, const std::string& us
         return "";
     }
     const std::string store = defaultConfig + "/tumbra/registry.ini";
+    MakeFolders(defaultConfig + "/tumbra");
+    const TStoreLock lock(store);
     const std::string text = TXdgKeyStore::ReadStore(store);
     const std::string current = TXdgKeyStore::Lookup(text, kSettingsGroup, kSettingsFileName);
     if (current == uses) {
@@ -187,16 +297,19 @@ std::string PointDefaultStoreAt(const std::string& config, const std::string& us
                "uses " +
                current + " (named in " + store + "); left as it is.";
     }
-    MakeFolders(defaultConfig + "/tumbra");
-    PointStoreAt(store, text, uses);
+    PointStoreAt(store, uses);
     return "The screen savers, which start Tumbra without XDG_CONFIG_HOME, use it too: " + store +
            " names it.";
 }
 
 int Run(bool firstRun) {
+    // The screen savers' store is in the home folder: without it, nothing is made.
+    if (const char* home = std::getenv("HOME"); home == nullptr || *home == '\0') {
+        throw Exception("HOME is not set; nothing made.");
+    }
     const std::string config = TXdgKeyStore::ConfigHome();
     if (config.empty()) {
-        throw Exception("HOME is not set");
+        throw Exception("HOME is not set; nothing made.");
     }
     if (config.find('\n') != std::string::npos) {
         throw Exception("the configuration path holds a line break: " + config);
@@ -206,6 +319,8 @@ int Run(bool firstRun) {
     const std::string store = dir + "/registry.ini";
 
     TPosixFileSystem files;
+    MakeFolders(dir);
+    const TStoreLock lock(store);
     const std::string text = TXdgKeyStore::ReadStore(store);
     const std::string current = TXdgKeyStore::Lookup(text, kSettingsGroup, kSettingsFileName);
     if (!current.empty() && current != settings && files.FileExists(current)) {
@@ -222,8 +337,10 @@ int Run(bool firstRun) {
         // user's choice is not undone behind their back.
         return 0;
     }
+    if (current != settings) {
+        RefuseReadOnly(store);
+    }
 
-    MakeFolders(dir);
     struct stat st {};
     if (::stat(settings.c_str(), &st) == 0) {
         if (!S_ISREG(st.st_mode)) {
@@ -247,7 +364,7 @@ int Run(bool firstRun) {
     if (current == settings) {
         Say("Tumbra already uses it.");
     } else {
-        PointStoreAt(store, text, settings);
+        PointStoreAt(store, settings);
         Say("Tumbra now reads and saves " + settings + ".");
     }
     if (const std::string alsoDone = PointDefaultStoreAt(config, settings); !alsoDone.empty()) {

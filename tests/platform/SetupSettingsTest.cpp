@@ -3,12 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <thread>
 
 #include "clock/SettingsFile.h"
 #include "clock/Tumbra.h"
@@ -30,10 +35,16 @@ std::string ReadText(const std::string& path) {
     return std::string(bytes.begin(), bytes.end());
 }
 
-// Runs the tool with only the given environment, as a launcher or a terminal would start it.
-TRun RunTool(const std::vector<std::string>& env, const std::vector<std::string>& args = {}) {
-    TTempDir io;
-    const std::string out = io / "out", err = io / "err";
+// The tool started with only the given environment, as a launcher or a terminal would start it;
+// Wait gives what it said and its exit code.
+struct TStarted {
+    pid_t Pid = -1;
+    std::unique_ptr<TTempDir> Io;
+};
+TStarted StartTool(const std::vector<std::string>& env, const std::vector<std::string>& args = {}) {
+    TStarted started;
+    started.Io = std::make_unique<TTempDir>();
+    const std::string out = *started.Io / "out", err = *started.Io / "err";
     const pid_t pid = ::fork();
     if (pid == 0) {
         const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -55,13 +66,22 @@ TRun RunTool(const std::vector<std::string>& env, const std::vector<std::string>
         ::execve(TUMBRA_SETUP_SETTINGS, argv.data(), envp.data());
         ::_exit(127);
     }
+    started.Pid = pid;
+    return started;
+}
+
+TRun Wait(const TStarted& started) {
     int status = 0;
-    ::waitpid(pid, &status, 0);
+    ::waitpid(started.Pid, &status, 0);
     TRun run;
     run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.Out = ReadText(out);
-    run.Err = ReadText(err);
+    run.Out = ReadText(*started.Io / "out");
+    run.Err = ReadText(*started.Io / "err");
     return run;
+}
+
+TRun RunTool(const std::vector<std::string>& env, const std::vector<std::string>& args = {}) {
+    return Wait(StartTool(env, args));
 }
 
 std::string Store(const std::string& config) {
@@ -285,5 +305,106 @@ TEST(SetupSettings, ReportsWhatItCannotDo) {
         EXPECT_EQ(run.Out, "") << c.What;
         EXPECT_FALSE(std::filesystem::is_regular_file(Store(config))) << c.What;
         EXPECT_FALSE(std::filesystem::exists(home / "gone")) << c.What;
+    }
+}
+
+// Runs at once take turns: each one's message holds. Ten runs, each with a config folder of its
+// own and one home, all point the hosts' store (the home's) at their file if it names none: one
+// of them does, and only that one says so; the others say which file it names.
+TEST(SetupSettings, RunsAtOnceTakeTurnsAndSayWhatHappened) {
+    TTempDir home;
+    std::vector<TStarted> runs;
+    for (int i = 0; i < 10; ++i) {
+        runs.push_back(StartTool(
+            {"HOME=" + home.Path(), "XDG_CONFIG_HOME=" + home.Path() + "/c" + std::to_string(i)}));
+    }
+    const std::string hosts = home / ".config";
+    int pointed = 0;
+    for (int i = 0; i < 10; ++i) {
+        const TRun run = Wait(runs[static_cast<std::size_t>(i)]);
+        const std::string file = home.Path() + "/c" + std::to_string(i) + "/tumbra/Tumbra.ini";
+        EXPECT_EQ(run.Status, 0) << run.Err;
+        if (run.Out.find("The screen savers, which start Tumbra without XDG_CONFIG_HOME, use it "
+                         "too") != std::string::npos) {
+            ++pointed;
+            EXPECT_EQ(StoredPath(hosts), file);
+        } else {
+            EXPECT_NE(run.Out.find("Note: started without XDG_CONFIG_HOME, as the screen savers "
+                                   "start it, Tumbra uses " +
+                                   StoredPath(hosts)),
+                      std::string::npos)
+                << run.Out;
+        }
+    }
+    EXPECT_EQ(pointed, 1);
+}
+
+// Another program that writes its own keys into the store, read, edit and rename under the lock
+// beside it, as fast as it can, while the tool sets its key again and again: no key of the other
+// program is lost.
+TEST(SetupSettings, AnotherProgramsKeysAreNeverLost) {
+    TTempDir home;
+    const std::string config = home / ".config";
+    const std::string store = Store(config);
+    WriteText(store, "[Other]\nfirst=1\n");
+    std::atomic<bool> done{false};
+    int written = 0;
+    std::thread other([&] {
+        const int lock = ::open((store + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_GE(lock, 0);
+        while (!done) {
+            ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+            std::string text = TXdgKeyStore::ReadStore(store);
+            text = TXdgKeyStore::Assign(text, "Other", "k" + std::to_string(written), "v");
+            // The tool has something to do on its next run.
+            text = TXdgKeyStore::Assign(text, "Control Panel/Desktop", "Tumbra.ini", "/gone");
+            WriteText(store + ".other", text);
+            std::filesystem::rename(store + ".other", store);
+            ::flock(lock, LOCK_UN);
+            ++written;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ::close(lock);
+    });
+    for (int i = 0; i < 40; ++i) {
+        const TRun run = RunTool({"HOME=" + home.Path()});
+        EXPECT_TRUE(run.Status == 0 ||
+                    run.Err.find("was changed by another program each time") != std::string::npos)
+            << run.Err;
+    }
+    done = true;
+    other.join();
+    const std::string text = TXdgKeyStore::ReadStore(store);
+    EXPECT_EQ(TXdgKeyStore::Lookup(text, "Other", "first"), "1");
+    for (int k = 0; k < written; ++k) {
+        ASSERT_EQ(TXdgKeyStore::Lookup(text, "Other", "k" + std::to_string(k)), "v")
+            << "key " << k << " of " << written << " lost";
+    }
+}
+
+// A key store the user made read-only is kept as it is, with a message and exit code 1; without
+// HOME nothing is made and nothing is claimed.
+TEST(SetupSettings, KeepsAReadOnlyStoreAndNeedsHome) {
+    TTempDir home;
+    const std::string config = home / ".config";
+    WriteText(Store(config), "[Other]\nkey=1\n");
+    ASSERT_EQ(::chmod(Store(config).c_str(), 0444), 0);
+    TRun run = RunTool({"HOME=" + home.Path()});
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_NE(run.Err.find("tumbra-setup-settings: The key store \"" + Store(config) +
+                           "\" is read-only; it is left as it is."),
+              std::string::npos)
+        << run.Err;
+    EXPECT_EQ(run.Out.find("Tumbra now reads"), std::string::npos) << run.Out;
+    EXPECT_EQ(ReadText(Store(config)), "[Other]\nkey=1\n");
+    EXPECT_FALSE(std::filesystem::exists(config + "/tumbra/Tumbra.ini"));
+
+    for (const std::vector<std::string>& env :
+         {std::vector<std::string>{}, {"HOME="}, {"XDG_CONFIG_HOME=" + config}}) {
+        run = RunTool(env);
+        EXPECT_EQ(run.Status, 1);
+        EXPECT_EQ(run.Out, "");
+        EXPECT_EQ(run.Err, "tumbra-setup-settings: HOME is not set; nothing made.\n");
+        EXPECT_FALSE(std::filesystem::exists(config + "/tumbra/Tumbra.ini"));
     }
 }
