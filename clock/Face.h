@@ -41,5 +41,9 @@ inline constexpr double kNear = 1.0;
 inline constexpr double kFar = 1000.0;
 }  // namespace Camera
 
-// Every window ticks the clock every 40 ms: 25 frames a second.
+// The saver's and the preview's clock ticks every 40 ms (25 frames a second) while anything on it
+// moves, and sleeps while it stands still; the settings dialog's clock always ticks every 40 ms.
 inline constexpr int kTickMs = 40;
+// A still clock wakes this long after the second it waits for has begun: timers and the wall
+// clock may disagree by a little, and a tick that comes before the change only sleeps again.
+inline constexpr int kWakeAfterMs = 5;

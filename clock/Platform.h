@@ -16,6 +16,7 @@ struct TTimeOfDay {
     int Hour = 0;  // 0 to 23
     int Minute = 0;
     int Second = 0;
+    int Millisecond = 0;  // 0 to 999
 };
 
 // The local time of day.

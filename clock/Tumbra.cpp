@@ -146,10 +146,9 @@ void TTumbra::Render() {
         return;
     }
 
-    const TTimeOfDay now = FPlatform.Clock->Now();
-    const int h = now.Hour;
-    const std::string caption = F24Hour ? "" : (h >= 12 ? "PM" : "AM");
-    const int values[3] = {F24Hour ? h : (h % 12 == 0 ? 12 : h % 12), now.Minute, now.Second};
+    const TFace face = FaceAt(FPlatform.Clock->Now());
+    const std::string& caption = face.Caption;
+    const int(&values)[3] = face.Values;
     const TFramePlan plan = PlanFrame(caption, values);
     if (plan.Kind == TFramePlan::None) {
         return;
@@ -182,6 +181,32 @@ void TTumbra::Render() {
         gl.Disable(GLEnum::kScissorTest);
         FHost->ShowBox(plan.Area);
     }
+}
+
+int TickDelay(const TTimeOfDay& now, bool still) {
+    if (!still) {
+        return kTickMs;
+    }
+    return 1000 - now.Millisecond + kWakeAfterMs;
+}
+
+int TTumbra::NextTickDelay() {
+    if (!FPlatform.GLInitDone || !FGLReady) {
+        return kTickMs;
+    }
+    const TTimeOfDay now = FPlatform.Clock->Now();
+    const TFace face = FaceAt(now);
+    return TickDelay(now, PlanFrame(face.Caption, face.Values).Kind == TFramePlan::None);
+}
+
+TTumbra::TFace TTumbra::FaceAt(const TTimeOfDay& now) const {
+    const int h = now.Hour;
+    TFace face;
+    face.Caption = F24Hour ? "" : (h >= 12 ? "PM" : "AM");
+    face.Values[0] = F24Hour ? h : (h % 12 == 0 ? 12 : h % 12);
+    face.Values[1] = now.Minute;
+    face.Values[2] = now.Second;
+    return face;
 }
 
 TTumbra::TFramePlan TTumbra::PlanFrame(const std::string& caption, const int (&values)[3]) const {

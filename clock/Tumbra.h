@@ -10,6 +10,14 @@
 #include "Platform.h"
 #include "Types.h"
 
+// How long to wait for the next tick, in milliseconds, at the time now. A clock that has
+// something to draw (still is false: a drum turns, a face waits to be shown) ticks again in
+// kTickMs. A still clock sleeps until just after the next second begins: that is the next change
+// with three drums, and with two the minute changes at one of these seconds. It never sleeps
+// more than about a second, so a wall clock set forward, a resume from suspend or a new time
+// zone shows within a second.
+int TickDelay(const TTimeOfDay& now, bool still);
+
 // The clock engine: holds the settings, owns the drums and the panel's OpenGL context, and on
 // every tick maps the time of day onto the drums and draws one frame, unless that frame would be
 // the one already on screen: a still clock makes no GL call.
@@ -40,6 +48,11 @@ class TTumbra {
     // show a box alone, the tick redraws and shows only the box those drums cover between the
     // last frame and this one; everything else draws and swaps the whole frame.
     void Render();
+    // How long the window may wait before the next tick, read after a tick: kTickMs when a tick
+    // now would draw (before the first frame, while a drum turns, a face was painted, the
+    // projection changed, the content was lost, or the time moved on since the last tick),
+    // otherwise TickDelay's sleep for a still clock.
+    int NextTickDelay();
     // Viewport and projection from the host's client size; the next tick draws.
     void Resize();
     // Writes the settings over the start of the settings file; throws Exception on failure.
@@ -66,6 +79,12 @@ class TTumbra {
         TBox Area;
         bool Draw[3] = {false, false, false};
     };
+    // The hour drum's caption and the drums' values that the time shows.
+    struct TFace {
+        std::string Caption;
+        int Values[3] = {0, 0, 0};
+    };
+    TFace FaceAt(const TTimeOfDay& now) const;
     TFramePlan PlanFrame(const std::string& caption, const int (&values)[3]) const;
 
     bool FGLReady;

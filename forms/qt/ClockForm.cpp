@@ -1,8 +1,37 @@
 #include "ClockForm.h"
 
+#include <QEvent>
 #include <QTimer>
 
+#include <functional>
+#include <utility>
+
 #include "clock/Face.h"
+
+namespace {
+
+// Calls its handler at every expose event of the window it watches, before the window takes
+// the event in.
+class TExposeWatch final : public QObject {
+  public:
+    TExposeWatch(QWindow& window, std::function<void()> handler)
+        : QObject(&window), FHandler(std::move(handler)) {
+        window.installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+        if (event->type() == QEvent::Expose) {
+            FHandler();
+        }
+        return false;
+    }
+
+  private:
+    std::function<void()> FHandler;
+};
+
+}  // namespace
 
 TClockForm::TClockForm(TApplication& app, const char* caption, Qt::WindowFlags flags) : FApp(app) {
     Panel1 = std::make_unique<TGLWindowPanel>();
@@ -19,6 +48,8 @@ TClockForm::TClockForm(TApplication& app, const char* caption, Qt::WindowFlags f
     QObject::connect(panel, &TGLWindowPanel::CloseRequested, panel, [this] { Close(); });
     QObject::connect(Timer1.get(), &QTimer::timeout, Timer1.get(),
                      FApp.Handler(this, &TClockForm::Timer1Timer));
+    // The window's content is lost: the clock draws it again at once, also while it sleeps.
+    new TExposeWatch(*panel, [this] { WakeTimer1(); });
 }
 
 TClockForm::~TClockForm() = default;
@@ -31,6 +62,7 @@ void TClockForm::WatchWindow() {
 void TClockForm::FormResize() {
     if (FClock) {
         FClock->Resize();
+        WakeTimer1();
     }
 }
 
@@ -40,6 +72,22 @@ void TClockForm::Timer1Timer() {
         return;
     }
     if (FClock) {
+        // After a sleep the ticks start again from this one, before it draws, so that a turn's
+        // frames come kTickMs apart however long a frame takes; while they do, the timer repeats
+        // on its own.
+        if (Timer1->isActive() && Timer1->interval() != kTickMs) {
+            Timer1->start(kTickMs);
+        }
         FClock->Render();
+        const int delay = FClock->NextTickDelay();
+        if (Timer1->isActive() && delay != kTickMs) {
+            Timer1->start(delay);
+        }
+    }
+}
+
+void TClockForm::WakeTimer1() {
+    if (Timer1->isActive() && Timer1->interval() > kTickMs) {
+        Timer1->start(0);
     }
 }

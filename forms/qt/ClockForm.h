@@ -29,8 +29,9 @@ class TClockForm : public TForm {
 
   protected:
     // Makes Panel1, titled with the form's caption and with the window flags, and Timer1, which
-    // ticks every kTickMs once started; binds FormResize and Timer1Timer, and the window
-    // system's close request to Close.
+    // ticks every kTickMs once started, or sleeps as long as the clock asks between ticks; binds
+    // FormResize and Timer1Timer, the window's exposes to WakeTimer1, and the window system's
+    // close request to Close.
     TClockForm(TApplication& app, const char* caption, Qt::WindowFlags flags);
 
     // Makes the native window, once the form has set it up, and watches it from then on.
@@ -38,8 +39,10 @@ class TClockForm : public TForm {
 
     // The engine follows the window's new size.
     void FormResize();
-    // One frame, unless the window has gone.
+    // One frame, unless the window has gone; then the timer waits as long as the clock asks.
     void Timer1Timer();
+    // A sleeping timer ticks at once: the window was exposed or resized.
+    void WakeTimer1();
 
     TApplication& FApp;
     std::unique_ptr<TTumbra> FClock;  // null when it could not be made

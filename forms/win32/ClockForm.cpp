@@ -19,10 +19,12 @@ void TClockForm::CreateFormWindow(DWORD exStyle, DWORD style, const RECT& bounds
     const HWND window =
         CreateHandlerWindow(*this, TWindowKind::Clock, exStyle, style, bounds, parent, caption);
     Panel1.SetWindow(window);
-    SetTimer(window, Timer1, kTickMs, nullptr);
+    FTimer1On = true;
+    SetTimer1(kTickMs);
 }
 
 void TClockForm::Close() {
+    FTimer1On = false;
     if (Panel1.Window() != nullptr) {
         KillTimer(Panel1.Window(), Timer1);
     }
@@ -36,12 +38,37 @@ void TClockForm::DestroyClock() {
 void TClockForm::FormResize() {
     if (FClock != nullptr) {
         FClock->Resize();
+        WakeTimer1();
     }
 }
 
 void TClockForm::Timer1Timer() {
     if (FClock != nullptr && Panel1.Window() != nullptr) {
+        // After a sleep the ticks start again from this one, before it draws, so that a turn's
+        // frames come kTickMs apart however long a frame takes; while they do, the timer repeats
+        // on its own.
+        if (FTimer1Delay != kTickMs) {
+            SetTimer1(kTickMs);
+        }
         FClock->Render();
+        const int delay = FClock->NextTickDelay();
+        if (delay != kTickMs) {
+            SetTimer1(delay);
+        }
+    }
+}
+
+void TClockForm::WakeTimer1() {
+    if (FTimer1Delay > kTickMs) {
+        SetTimer1(0);
+    }
+}
+
+void TClockForm::SetTimer1(int delay) {
+    // Not after the close, nor on a window that has gone.
+    if (FTimer1On && Panel1.Window() != nullptr) {
+        SetTimer(Panel1.Window(), Timer1, static_cast<UINT>(delay), nullptr);
+        FTimer1Delay = delay;
     }
 }
 
@@ -71,6 +98,7 @@ LRESULT TClockForm::WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
                 BeginPaint(window, &paint);
                 EndPaint(window, &paint);
                 Panel1.MarkContentLost();
+                WakeTimer1();
                 return 0;
             }
             case WM_CLOSE:

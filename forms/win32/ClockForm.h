@@ -27,7 +27,8 @@ class TClockForm : public TForm, protected TWindowHandler {
   protected:
     explicit TClockForm(TApplication& app);
 
-    // Makes the form's window, hidden, and starts Timer1 on it.
+    // Makes the form's window, hidden, and starts Timer1 on it: every kTickMs, or as long as the
+    // clock asks between ticks.
     void CreateFormWindow(DWORD exStyle, DWORD style, const RECT& bounds, HWND parent,
                           const wchar_t* caption);
     // Stops the ticks, asks the message loop to end; the window goes with the form.
@@ -37,8 +38,10 @@ class TClockForm : public TForm, protected TWindowHandler {
 
     // The engine follows the window's new size.
     void FormResize();
-    // One frame.
+    // One frame; then the timer waits as long as the clock asks.
     void Timer1Timer();
+    // A sleeping timer ticks at once: the window was painted over or resized.
+    void WakeTimer1();
 
     // A form's own handling of a message of its window; true when it answered it.
     virtual bool FormMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
@@ -50,5 +53,11 @@ class TClockForm : public TForm, protected TWindowHandler {
   private:
     LRESULT WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
 
+    // (Re)starts Timer1 with this delay, unless the form has closed.
+    void SetTimer1(int delay);
+
     bool FDestroying = false;
+    bool FTimer1On = false;
+    // The delay Timer1 was last started with.
+    int FTimer1Delay = 0;
 };

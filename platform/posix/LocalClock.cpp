@@ -16,5 +16,6 @@ TTimeOfDay TLocalClock::Now() {
     t.Minute = parts.tm_min;
     // A leap second reads as the last second of its minute.
     t.Second = parts.tm_sec > 59 ? 59 : parts.tm_sec;
+    t.Millisecond = static_cast<int>(tv.tv_usec / 1000);
     return t;
 }

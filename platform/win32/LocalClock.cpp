@@ -5,5 +5,5 @@
 TTimeOfDay TWin32Clock::Now() {
     SYSTEMTIME t;
     GetLocalTime(&t);
-    return {t.wHour, t.wMinute, t.wSecond};
+    return {t.wHour, t.wMinute, t.wSecond, t.wMilliseconds};
 }

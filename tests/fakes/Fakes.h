@@ -14,7 +14,7 @@
 class TFakeClock final : public IClock {
   public:
     TTimeOfDay Time;
-    void Set(int h, int m, int s) { Time = {h, m, s}; }
+    void Set(int h, int m, int s, int ms = 0) { Time = {h, m, s, ms}; }
     TTimeOfDay Now() override { return Time; }
 };
 
