@@ -2,7 +2,7 @@
 # The full-screen clock as a user starts it ("Tumbra.scr /s"), driven with real X input.
 # Usage: saver_test.sh PROGRAM GRAB CASE
 #   CASE: screen | stored | moves | key | click | wheel | flag | setup-failure | need-palette |
-#         window-closed | output-off | focus-taken | grab-held
+#         window-closed | output-off | focus-taken | grab-held | clock-moved
 #   (need-palette needs a display of 16-bit colour only; focus-taken and grab-held need
 #   TUMBRA_TEST_HOST, the test host program of the preview tests)
 # (signals_test.sh covers the termination signals.)
@@ -246,6 +246,65 @@ case "$case_name" in
         host_cmd ungrab
         xdotool windowfocus --sync "$HOST_ID"
         wait_until "$WAIT_LIMIT" key_until_gone
+        saver_ends
+        ;;
+
+    clock-moved)
+        # The wall clock set forward while the two-drum clock stands still between its minutes
+        # shows at once (a clock asleep until its next minute would take most of a minute), and
+        # so does the clock set back while the program is stopped, after it continues. The time
+        # comes from libfaketime's timestamp file, read at every look at the clock. What the
+        # clock shows at each time is the screen of a clock started there.
+        show_shot() { md5sum <"$WORK/shot.png"; }
+        shot() { screen_colors >/dev/null && show_shot; }
+        # settled_shot: SHOT is the screen once two looks half a second apart agree.
+        settled_shot() {
+            local last
+            last=$(shot)
+            sleep 0.5
+            SHOT=$(shot)
+            [ "$SHOT" = "$last" ]
+        }
+        shows() { [ "$(shot)" = "$1" ]; }
+        frame=("$(scene_point -2.25 2.8) 1e1e1e" "$(scene_point 2.25 -2.8) 1e1e1e")
+        stamp=$WORK/clock
+        FAKETIME_ENV=(FAKETIME_TIMESTAMP_FILE="$stamp" FAKETIME_NO_CACHE=1
+            FAKETIME_DONT_FAKE_MONOTONIC=1 LD_PRELOAD="$FAKETIME_LIB${LD_PRELOAD:+:$LD_PRELOAD}")
+        # within LIMIT WHAT EXPECTED: the screen comes to show EXPECTED within LIMIT seconds.
+        within() {
+            local t0
+            t0=$(now)
+            wait_until "$1" shows "$3" || { fail "$2: not shown within $1 s"; return; }
+            echo "$2: shown after $(elapsed_since "$t0") s"
+        }
+        echo "@2026-03-04 10:52:02" >"$stamp"
+        start_saver
+        saver_window
+        wait_for_screen "the clock at 10:52" "${frame[@]}"
+        wait_until "$WAIT_LIMIT" settled_shot || fail_now "the clock at 10:52 never stands still"
+        at52=$SHOT
+        kill -TERM "$pid"
+        saver_ends
+
+        echo "@2026-03-04 10:37:02" >"$stamp"
+        start_saver
+        saver_window
+        wait_for_screen "the clock at 10:37" "${frame[@]}"
+        wait_until "$WAIT_LIMIT" settled_shot || fail_now "the clock at 10:37 never stands still"
+        at37=$SHOT
+        [ "$at37" != "$at52" ] || fail_now "10:37 and 10:52 look the same"
+        sleep 2 # the clock falls asleep
+        # Fifteen minutes forward: the minute drum turns to 52 within seconds, not at 10:38.
+        echo "@2026-03-04 10:52:02" >"$stamp"
+        within 20 "set forward" "$at52"
+        sleep 2
+        kill -STOP "$pid"
+        echo "@2026-03-04 10:37:02" >"$stamp"
+        sleep 2
+        kill -CONT "$pid"
+        within 20 "set back while stopped, after the continue" "$at37"
+        expect_running
+        kill -TERM "$pid"
         saver_ends
         ;;
 
