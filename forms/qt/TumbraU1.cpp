@@ -11,6 +11,7 @@
 
 #include "platform/x11/DeviceGeometry.h"
 #include "platform/x11/WindowHints.h"
+#include "platform/x11/X11.h"
 
 namespace {
 
@@ -61,6 +62,9 @@ TForm1::TForm1(TApplication& app)
         FitScreen();
     });
 
+    // On Wayland the clock, too, stays full screen on its own output, asked by name.
+    KeepFullScreen(*Panel1, [this] { return Panel1->screen(); });
+
     // Another client may destroy the window (a window manager's kill): the program then ends.
     WatchWindow();
     FCovers = std::make_unique<TScreenCovers>(
@@ -98,9 +102,10 @@ void TForm1::Show() {
     FollowScreen(Panel1->screen());
     FitScreen();
     KeepOffTaskBar(Panel1.get());
+    // The covers come up with the clock: asked for first, they show in the same frame as it.
+    FCovers->Show();
     Panel1->showFullScreen();
     Panel1->requestActivate();
-    FCovers->Show();
     // Keys and the mouse reach the clock even when another program's window takes the focus.
     FGrab.Grab(*Panel1);
     FApp.Guard([this] { FormShow(); });
@@ -120,6 +125,11 @@ void TForm1::FollowScreen(QScreen* screen) {
 }
 
 void TForm1::FitScreen() {
+    // A Wayland compositor gives the full-screen window its output's size; a geometry of ours
+    // could only name a neighbour's place while the outputs move.
+    if (X11::Connection() == nullptr && QGuiApplication::platformName() == "wayland") {
+        return;
+    }
     // Every device pixel of the monitor, at any scale: the toolkit's logical geometry is rounded.
     QScreen* screen = Panel1->screen();
     QRect rect;

@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "ClockForm.h"
+#include "platform/qt/ScreenCovers.h"
 #include "platform/x11/InputGrab.h"
-#include "platform/x11/ScreenCovers.h"
 #include "platform/x11/ScreenSaverFlag.h"
 
 class QScreen;

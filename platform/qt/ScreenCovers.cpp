@@ -1,9 +1,9 @@
 #include "ScreenCovers.h"
 
-#include "DeviceGeometry.h"
-#include "WindowHints.h"
-#include "WindowWatch.h"
-#include "X11.h"
+#include "platform/x11/DeviceGeometry.h"
+#include "platform/x11/WindowHints.h"
+#include "platform/x11/WindowWatch.h"
+#include "platform/x11/X11.h"
 
 #include <QBackingStore>
 #include <QCloseEvent>
@@ -46,7 +46,43 @@ bool FitDevice(QWindow& window, const QScreen& screen) {
     return true;
 }
 
+constexpr int kAskAgainMs = 50;
+
+// No X server: the toolkit speaks to a Wayland compositor.
+bool OnWayland() {
+    return X11::Connection() == nullptr && QGuiApplication::platformName() == "wayland";
+}
+
+// Full screen on the given output, asked by name.
+void AskFullScreen(QWindow& window, QScreen* output) {
+    if (output != nullptr && window.screen() != output) {
+        window.setScreen(output);
+    }
+    window.showFullScreen();
+}
+
 }  // namespace
+
+void KeepFullScreen(QWindow& window, std::function<QScreen*()> output) {
+    if (!OnWayland()) {
+        return;
+    }
+    QObject::connect(
+        &window, &QWindow::windowStateChanged, &window,
+        [&window, output = std::move(output)](Qt::WindowState state) {
+            if (state == Qt::WindowFullScreen || !window.isVisible()) {
+                return;
+            }
+            // After the toolkit has taken the compositor's word in, and a moment
+            // later: two windows that each ask for one output would otherwise take
+            // it from each other as fast as the compositor answers.
+            QTimer::singleShot(kAskAgainMs, &window, [&window, output] {
+                if (window.isVisible() && window.windowState() != Qt::WindowFullScreen) {
+                    AskFullScreen(window, output());
+                }
+            });
+        });
+}
 
 TCoverWindow::TCoverWindow(QScreen* screen, const TCoverInput& input)
     : FScreen(screen), FInput(input) {
@@ -69,11 +105,17 @@ TCoverWindow::TCoverWindow(QScreen* screen, const TCoverInput& input)
     // ends, as it does when its own window goes.
     FWatch = std::make_unique<TWindowWatch>([this] { Tell(FInput.Gone); });
     FWatch->Watch(*this);
+    KeepFullScreen(*this, [this] { return FScreen; });
 }
 
 TCoverWindow::~TCoverWindow() = default;
 
 void TCoverWindow::Cover() {
+    if (OnWayland()) {
+        // The compositor gives a full-screen window its output's whole size.
+        AskFullScreen(*this, FScreen);
+        return;
+    }
     Fit();
     KeepOffTaskBar(this);
     showFullScreen();
@@ -82,6 +124,12 @@ void TCoverWindow::Cover() {
 }
 
 void TCoverWindow::Fit() {
+    if (OnWayland()) {
+        if (isVisible() && windowState() != Qt::WindowFullScreen) {
+            AskFullScreen(*this, FScreen);
+        }
+        return;
+    }
     if (FitDevice(*this, *FScreen)) {
         return;
     }

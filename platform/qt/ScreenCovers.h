@@ -22,10 +22,21 @@ struct TCoverInput {
     std::function<void()> Gone;
 };
 
+// The saver's black windows over the monitors its clock is not on, on X11 and on Wayland alike
+// (over the toolkit's windows and screens, with X11's own words where there is an X server).
+
+// On a Wayland compositor, a full-screen window asks for it on the output of its own screen,
+// named by that output (the toolkit's set_fullscreen with the screen's wl_output), never through
+// a geometry, which may lie over a neighbour's while the outputs move; told it is no longer full
+// screen (another window took its output for a moment), it asks again. Without a compositor
+// (X11) it does nothing.
+void KeepFullScreen(QWindow& window, std::function<QScreen*()> output);
+
 // A plain black window over one monitor, above all others, without a pointer and off the task
 // bar. The X server itself fills it with black whenever it shows: the program never draws on it
 // there. A Wayland compositor shows a window only once it has a frame: there the window paints
-// one black frame whenever it shows or changes size.
+// one black frame whenever it shows or changes size, and asks to be full screen on its monitor's
+// output (KeepFullScreen).
 class TCoverWindow final : public QWindow {
   public:
     TCoverWindow(QScreen* screen, const TCoverInput& input);
