@@ -213,12 +213,14 @@ STATUS=$?
 # its first call of SYSCALL (for access, the first on ~/.xscreensaver: the loader makes one
 # before); PID is the tool's process, TRACER strace's, which ends as the tool does. False when the
 # tool ended without that call.
+# LeakSanitizer (in the sanitizer build) cannot work under strace's ptrace: off for those runs.
+no_leak_check="ASAN_OPTIONS=${ASAN_OPTIONS:-}${ASAN_OPTIONS:+:}detect_leaks=0"
 held_or_ended() { grep -q -e 'stopped by SIGSTOP' -e '^+++' "$WORK/trace"; }
 hold() {
     local syscall=$1 home=$2 only=()
     [ "$syscall" = access ] && only=(-P "$home/.xscreensaver")
     : >"$WORK/trace"
-    HOME=$home strace -o "$WORK/trace" "${only[@]}" -e trace="$syscall" \
+    HOME=$home env "$no_leak_check" strace -o "$WORK/trace" "${only[@]}" -e trace="$syscall" \
         -e inject="$syscall":signal=SIGSTOP:when=1 "$tool" >"$WORK/held.out" 2>&1 &
     TRACER=$!
     wait_until "$WAIT_LIMIT" held_or_ended ||
@@ -323,8 +325,8 @@ done
 # refuses it), the file as it was is kept under a backup name the tool tells of.
 home=$(case_home no-exchange)
 user_lines >"$home/.xscreensaver"
-OUT=$(HOME=$home strace -o /dev/null -e trace=renameat2 -e inject=renameat2:error=EINVAL \
-    "$tool" 2>&1)
+OUT=$(HOME=$home env "$no_leak_check" strace -o /dev/null -e trace=renameat2 \
+    -e inject=renameat2:error=EINVAL "$tool" 2>&1)
 STATUS=$?
 [ "$STATUS" -eq 0 ] || fail "no swap: exit code $STATUS: $OUT"
 cmp -s "$home/.xscreensaver" "$WORK/edited" || fail "no swap: not edited"
