@@ -52,6 +52,7 @@ fake late-3.5 unix delay 3.5 "$WORK/real"
 fake closes unix closes 2.5
 fake relay unix delay 0 "$WORK/real"
 fake tcp-relay tcp delay 0 "$WORK/real"
+fake once unix once "$WORK/real"
 # Where nothing listens: a unix path, and a port of this machine that was just given up.
 refused_unix="unix:path=$WORK/nothing"
 refused_tcp="tcp:host=127.0.0.1,port=$(python3 -c '
@@ -110,6 +111,15 @@ for signal in TERM INT HUP; do
     kill -"$signal" "$pid"
     expect_exit "$pid" 0 "$what"
 done
+
+# A bus that answers the dialog's look and hangs right after it: the toolkit waits on it, and
+# SIGTERM still ends the dialog with 0.
+what="a bus that hangs right after the look"
+DBUS_SESSION_BUS_ADDRESS=$(address_of once) "$TUMBRA_SCR" >"$WORK/out" 2>&1 &
+pid=$!
+wait_until "$WAIT_LIMIT" more_connections once 1 || fail "$what: the toolkit did not connect"
+kill -TERM "$pid"
+expect_exit "$pid" 0 "$what"
 
 # No bus was started for the display on the way.
 [ -z "$(ls -A "$HOME/.dbus/session-bus" 2>/dev/null)" ] || fail "a session bus was started"

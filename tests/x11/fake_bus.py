@@ -10,6 +10,8 @@ and every connection it takes adds a line to the file named by FAKE_BUS_LOG. MOD
   closes SECONDS    closes each connection SECONDS after it came, without a word
   delay SECONDS BUS passes each connection on to the real bus at the unix socket BUS, holding
                     back the bus's first answer for SECONDS (a slow daemon)
+  once BUS          passes the first connection on to the real bus at BUS, and never says a
+                    word on any later one (a daemon that hangs right after a client's look)
 """
 import os
 import socket
@@ -18,9 +20,10 @@ import threading
 import time
 
 where, mode = sys.argv[1], sys.argv[2]
-seconds = float(sys.argv[3]) if len(sys.argv) > 3 else 0.0
+seconds = float(sys.argv[3]) if len(sys.argv) > 3 and mode != "once" else 0.0
 target = sys.argv[4] if len(sys.argv) > 4 else ""
 held = []
+taken = []
 
 
 def log_connection():
@@ -50,7 +53,13 @@ def pump(source, sink, hold):
 
 def serve(client):
     held.append(client)
-    if mode == "auth-only":
+    taken.append(client)
+    if mode == "once" and len(taken) == 1:
+        bus = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        bus.connect(sys.argv[3])
+        threading.Thread(target=pump, args=(client, bus, False), daemon=True).start()
+        pump(bus, client, False)
+    elif mode == "auth-only":
         heard = b""
         while b"\r\n" not in heard:
             data = client.recv(4096)
