@@ -20,11 +20,21 @@ TProcessSaver::TProcessSaver(std::string program, std::function<void()> ended)
     QObject::connect(&FProcess, &QProcess::started, &FProcess, [this] {
         ExitSignals::KillWithProcess(static_cast<pid_t>(FProcess.processId()));
     });
-    QObject::connect(&FProcess, &QProcess::finished, &FProcess, [this] {
-        ExitSignals::KillWithProcess(0);
-        FKillTimer.stop();
-        FEnded();
-    });
+    QObject::connect(
+        &FProcess, &QProcess::finished, &FProcess,
+        [this](int exitCode, QProcess::ExitStatus status) {
+            ExitSignals::KillWithProcess(0);
+            FKillTimer.stop();
+            // A saver that ends by itself with an error (it could not show, or
+            // crashed) would otherwise leave the user with no word of it.
+            if (!FStopping && status == QProcess::CrashExit) {
+                std::fprintf(stderr, "tumbra-idle: the saver %s was killed\n", FProgram.c_str());
+            } else if (!FStopping && exitCode != 0) {
+                std::fprintf(stderr, "tumbra-idle: the saver %s ended with exit code %d\n",
+                             FProgram.c_str(), exitCode);
+            }
+            FEnded();
+        });
     QObject::connect(
         &FProcess, &QProcess::errorOccurred, &FProcess, [this](QProcess::ProcessError error) {
             if (error == QProcess::FailedToStart) {
@@ -49,10 +59,12 @@ bool TProcessSaver::Running() const {
 }
 
 void TProcessSaver::Start() {
+    FStopping = false;
     FProcess.start(QString::fromStdString(FProgram), {QStringLiteral("/s")});
 }
 
 void TProcessSaver::Stop() {
+    FStopping = true;
     FProcess.terminate();
     FKillTimer.start();
 }

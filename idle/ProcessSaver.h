@@ -8,9 +8,10 @@
 
 #include "Launcher.h"
 
-// The saver as a child process: "PROGRAM /s", with the launcher's output channels. Asked to end,
-// it gets SIGTERM, and SIGKILL if it has not ended a few seconds later; it also gets SIGTERM when
-// the launcher dies.
+// The saver as a child process: "PROGRAM /s", with the launcher's output channels; a saver that
+// cannot start or ends by itself with an error is told of on stderr, with the file it ran. Asked to
+// end, it gets SIGTERM, and SIGKILL if it has not ended a few seconds later; it also gets SIGTERM
+// when the launcher dies.
 class TProcessSaver final : public ISaver {
   public:
     TProcessSaver(std::string program, std::function<void()> ended);
@@ -24,4 +25,6 @@ class TProcessSaver final : public ISaver {
     std::function<void()> FEnded;
     QProcess FProcess;
     QTimer FKillTimer;
+    // Asked to end: its exit is no news.
+    bool FStopping = false;
 };

@@ -4,10 +4,15 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -44,14 +49,51 @@ std::string OwnFolder() {
 }
 
 // Tumbra.scr beside this program (the build folder), else where the package installs it,
-// relative to this program.
+// relative to this program. A Tumbra.scr beside it that cannot run is still the one meant: the
+// message then names it.
 std::string SaverProgram() {
     const std::string folder = OwnFolder();
     const std::string beside = folder + "/Tumbra.scr";
-    if (::access(beside.c_str(), X_OK) == 0) {
+    if (::access(beside.c_str(), F_OK) == 0) {
         return beside;
     }
     return folder + "/" TUMBRA_SAVER_FROM_BIN;
+}
+
+// One launcher a session: a lock on a file in the session's runtime folder, named after the
+// compositor, held until the process ends (and not passed to the saver). False, with a message,
+// when another launcher holds it; a session without a runtime folder to lock in runs unlocked.
+bool OnlyLauncherOfSession() {
+    const std::string folder = SessionBus::RuntimeDirectory();
+    struct stat st {};
+    if (folder.empty() || ::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        return true;
+    }
+    std::string display = "none";
+    if (const char* name = std::getenv("WAYLAND_DISPLAY"); name != nullptr && *name != '\0') {
+        display = name;
+        const std::size_t slash = display.rfind('/');
+        if (slash != std::string::npos) {
+            display = display.substr(slash + 1);
+        }
+    }
+    const std::string path = folder + "/tumbra-idle-" + display + ".lock";
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        std::fprintf(stderr, "tumbra-idle: cannot open the session's lock %s: %s\n", path.c_str(),
+                     std::strerror(errno));
+        return true;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        std::fprintf(stderr,
+                     "tumbra-idle: another tumbra-idle already runs in this session (it holds "
+                     "%s); this one ends\n",
+                     path.c_str());
+        ::close(fd);
+        return false;
+    }
+    // The descriptor stays open, and the lock held, until the process ends.
+    return true;
 }
 
 }  // namespace
@@ -68,6 +110,10 @@ int main(int argc, char** argv) {
     if (options->Help) {
         std::fputs(kIdleUsage, stdout);
         return 0;
+    }
+
+    if (!OnlyLauncherOfSession()) {
+        return 1;
     }
 
     // The session's bus as found, never one that libdbus would start for the X display.

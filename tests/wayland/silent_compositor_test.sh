@@ -20,9 +20,11 @@ session_env=(HOME="$WORK/home" XDG_CONFIG_HOME="$WORK/home" XDG_RUNTIME_DIR="$WO
 run_env=(env "${session_env[@]}")
 no_x_env=(env -u DISPLAY "${session_env[@]}")
 
-# catching PID: the process has its handlers for SIGTERM (bit 15 of SigCgt) in place.
+# catching PID NAME: the process has become NAME and has its handlers for SIGTERM (bit 15 of
+# SigCgt) in place. (The shell that starts it catches SIGTERM too until it runs the program.)
 catching() {
     local mask
+    [ "$(cat "/proc/$1/comm" 2>/dev/null)" = "$2" ] || return 1
     mask=$(awk '/^SigCgt:/ {print $2}' "/proc/$1/status" 2>/dev/null) || return 1
     [ -n "$mask" ] && (((16#$mask >> 14) & 1))
 }
@@ -71,12 +73,13 @@ for mode in accepts never-accepts; do
 
     # SIGTERM while each waits for the compositor.
     for what in "/s" "/s without an X display" "tumbra-idle"; do
+        name=Tumbra.scr
         case $what in
             "/s") start s "${run_env[@]}" "$TUMBRA_SCR" /s ;;
             "/s without an X display") start s "${no_x_env[@]}" "$TUMBRA_SCR" /s ;;
-            tumbra-idle) start idle "${run_env[@]}" "$TUMBRA_IDLE" --timeout 60 ;;
+            tumbra-idle) start idle "${run_env[@]}" "$TUMBRA_IDLE" --timeout 60 && name=tumbra-idle ;;
         esac
-        wait_until "$WAIT_LIMIT" catching "$pid" || fail "$mode, $what: never catches SIGTERM"
+        wait_until "$WAIT_LIMIT" catching "$pid" "$name" || fail "$mode, $what: never catches SIGTERM"
         signal_ends "$pid" "$mode, $what, waiting for the compositor"
         expect_no_reports "$mode, $what, waiting for the compositor"
     done

@@ -140,10 +140,12 @@ expect_no_reports "the full-screen clock"
 # The program ends with 0 within a second of SIGTERM, whatever the compositor does; the check
 # allows SIGNAL_LIMIT seconds for a loaded machine.
 SIGNAL_LIMIT=${SIGNAL_LIMIT:-2}
-# catching PID: the process has its handlers for SIGTERM (bit 15 of SigCgt) in place, the first
-# moment it can take one.
+# catching PID NAME: the process has become NAME and has its handlers for SIGTERM (bit 15 of
+# SigCgt) in place, the first moment it can take one. (The shell that starts it catches SIGTERM
+# too until it runs the program.)
 catching() {
     local mask
+    [ "$(cat "/proc/$1/comm" 2>/dev/null)" = "$2" ] || return 1
     mask=$(awk '/^SigCgt:/ {print $2}' "/proc/$1/status" 2>/dev/null) || return 1
     [ -n "$mask" ] && (((16#$mask >> 14) & 1))
 }
@@ -156,7 +158,7 @@ start_saver() {
 for round in 1 2 3; do
     for delay in 0 0.005 0.01 0.02 0.04 0.06 0.08 0.1 0.15 0.2 0.3; do
         start_saver
-        wait_until "$WAIT_LIMIT" catching "$pid" || fail "the saver never catches SIGTERM"
+        wait_until "$WAIT_LIMIT" catching "$pid" Tumbra.scr || fail "the saver never catches SIGTERM"
         sleep "$delay"
         kill -TERM "$pid"
         EXIT_LIMIT=$SIGNAL_LIMIT expect_exit "$pid" 0 "SIGTERM ${delay}s into the start ($round)"
@@ -188,7 +190,7 @@ kill -TERM "$pid"
 EXIT_LIMIT=$SIGNAL_LIMIT expect_exit "$pid" 0 "SIGTERM on X11 with the compositor stopped"
 "${SESSION[@]}" "${program_env[@]}" "$home/bin/tumbra-idle" --timeout 2 >"$WORK/out" 2>&1 &
 idle_pid=$!
-wait_until "$WAIT_LIMIT" catching "$idle_pid" || fail "tumbra-idle never catches SIGTERM"
+wait_until "$WAIT_LIMIT" catching "$idle_pid" tumbra-idle || fail "tumbra-idle never catches SIGTERM"
 kill -TERM "$idle_pid"
 EXIT_LIMIT=$SIGNAL_LIMIT expect_exit "$idle_pid" 0 "SIGTERM on tumbra-idle with the compositor stopped"
 idle_pid=""
@@ -213,12 +215,36 @@ wait_until "$WAIT_LIMIT" eval '[ -n "$(savers)" ] && [ "$(savers)" != "$first" ]
     fail_now "no saver after the next idle time"
 wait_until "$WAIT_LIMIT" clock_and_cover || fail "the second saver shows no clock"
 second=$(savers)
+# One tumbra-idle a session: a second one says so and ends.
+"${SESSION[@]}" "${program_env[@]}" "$home/bin/tumbra-idle" --timeout 2 >"$WORK/second-out" 2>&1 &
+expect_exit $! 1 "a second tumbra-idle"
+grep -q 'another tumbra-idle already runs' "$WORK/second-out" ||
+    fail "a second tumbra-idle says nothing of the first: $(cat "$WORK/second-out")"
 kill -TERM "$idle_pid"
 # tumbra-idle waits for its saver to end, and ends it itself after a grace time.
 EXIT_LIMIT=$SIGNAL_LIMIT expect_exit "$idle_pid" 0 "tumbra-idle after SIGTERM"
 idle_pid=""
 for p in $second; do process_gone "$p" || fail "saver $p left after tumbra-idle ended"; done
 expect_no_reports "tumbra-idle and its savers"
+
+# A saver that cannot start, or ends at once with an error: tumbra-idle says so and names it.
+mkdir -p "$home/broken"
+cp "$home/bin/tumbra-idle" "$home/broken/"
+printf '#!/bin/sh\nexit 1\n' >"$home/broken/Tumbra.scr"
+for broken in "not executable" "exit code 1"; do
+    case $broken in
+        "not executable") chmod 0644 "$home/broken/Tumbra.scr"; expected="cannot start $home/broken/Tumbra.scr" ;;
+        *) chmod 0755 "$home/broken/Tumbra.scr"; expected="the saver $home/broken/Tumbra.scr ended with exit code 1" ;;
+    esac
+    chown -R "$HOST_USER" "$home/broken"
+    "${SESSION[@]}" "${program_env[@]}" "$home/broken/tumbra-idle" --timeout 1 >"$WORK/out" 2>&1 &
+    idle_pid=$!
+    wait_until "$WAIT_LIMIT" grep -qF "$expected" "$WORK/out" ||
+        fail "a saver that is $broken: no word of it: $(cat "$WORK/out")"
+    kill -TERM "$idle_pid"
+    EXIT_LIMIT=$SIGNAL_LIMIT expect_exit "$idle_pid" 0 "tumbra-idle with a saver that is $broken"
+    idle_pid=""
+done
 
 # The compositor going away ends tumbra-idle with 1, and its saver; a saver of its own ends with 0.
 "${SESSION[@]}" "${program_env[@]}" "$home/bin/Tumbra.scr" /s >"$WORK/saver-out" 2>&1 &
