@@ -3,115 +3,59 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPen>
 #include <QPolygonF>
+
+#include "forms/Flags.h"
+#include "platform/qt/QtTypes.h"
 
 namespace {
 
-void Stripes(QPainter& p, const QSize& size, Qt::Orientation along,
-             std::initializer_list<std::pair<int, QColor>> stripes) {
-    int at = 0;
-    for (const auto& [extent, color] : stripes) {
-        if (along == Qt::Horizontal) {
-            p.fillRect(QRect(0, at, size.width(), extent), color);
-        } else {
-            p.fillRect(QRect(at, 0, extent, size.height()), color);
-        }
-        at += extent;
+void DrawShape(QPainter& p, const TFlagShape& shape) {
+    const auto& v = shape.V;
+    const QColor color = ToQColor(shape.Color);
+    switch (shape.Kind) {
+        case TFlagShape::Rect:
+            p.setRenderHint(QPainter::Antialiasing, false);
+            p.fillRect(QRectF(QPointF(v[0], v[1]), QPointF(v[2], v[3])), color);
+            break;
+        case TFlagShape::Polygon:
+            p.setRenderHint(QPainter::Antialiasing, true);
+            p.setPen(Qt::NoPen);
+            p.setBrush(color);
+            p.drawPolygon(QPolygonF({QPointF(v[0], v[1]), QPointF(v[2], v[3]), QPointF(v[4], v[5]),
+                                     QPointF(v[6], v[7])}));
+            break;
+        case TFlagShape::Band:
+            p.setRenderHint(QPainter::Antialiasing, true);
+            p.setPen(QPen(color, v[4], Qt::SolidLine, Qt::FlatCap));
+            p.drawLine(QPointF(v[0], v[1]), QPointF(v[2], v[3]));
+            break;
+        case TFlagShape::Ring:
+            p.setRenderHint(QPainter::Antialiasing, true);
+            p.setPen(QPen(color, v[3]));
+            p.setBrush(Qt::NoBrush);
+            p.drawEllipse(QPointF(v[0], v[1]), v[2], v[2]);
+            break;
     }
-}
-
-void UnitedKingdom(QPainter& p, const QSize& s) {
-    const QColor blue(0x01, 0x21, 0x69), red(0xC8, 0x10, 0x2E);
-    const double w = s.width(), h = s.height();
-    p.fillRect(QRect(QPoint(0, 0), s), blue);
-    p.setRenderHint(QPainter::Antialiasing, true);
-    p.setPen(QPen(Qt::white, h / 5.0, Qt::SolidLine, Qt::FlatCap));
-    p.drawLine(QPointF(0, 0), QPointF(w, h));
-    p.drawLine(QPointF(0, h), QPointF(w, 0));
-    // The red saltire lies off centre, counterchanged about the white one.
-    p.setPen(QPen(red, h / 15.0, Qt::SolidLine, Qt::FlatCap));
-    const double o = h / 30.0;
-    p.drawLine(QPointF(0, o), QPointF(w / 2, h / 2 + o));
-    p.drawLine(QPointF(w / 2, h / 2 - o), QPointF(w, -o + 0.0));
-    p.drawLine(QPointF(w, h - o), QPointF(w / 2, h / 2 - o));
-    p.drawLine(QPointF(w / 2, h / 2 + o), QPointF(0, h + o));
-    p.setRenderHint(QPainter::Antialiasing, false);
-    p.fillRect(QRect(0, 6, s.width(), 6), Qt::white);
-    p.fillRect(QRect(11, 0, 6, s.height()), Qt::white);
-    p.fillRect(QRect(0, 7, s.width(), 4), red);
-    p.fillRect(QRect(12, 0, 4, s.height()), red);
-}
-
-void Galicia(QPainter& p, const QSize& s) {
-    const double w = s.width(), h = s.height();
-    p.fillRect(QRect(QPoint(0, 0), s), Qt::white);
-    p.setRenderHint(QPainter::Antialiasing, true);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0x00, 0x99, 0xCC));
-    // A light blue band from the top left corner to the bottom right one.
-    const double band = w / 5.0;
-    p.drawPolygon(
-        QPolygonF({QPointF(0, 0), QPointF(band, 0), QPointF(w, h), QPointF(w - band, h)}));
-}
-
-void Portugal(QPainter& p, const QSize& s) {
-    Stripes(p, s, Qt::Vertical, {{11, QColor(0x00, 0x66, 0x00)}, {17, QColor(0xFF, 0x00, 0x00)}});
-    p.setRenderHint(QPainter::Antialiasing, true);
-    // The armillary sphere with the shield in front of it.
-    p.setPen(QPen(QColor(0xFF, 0xE9, 0x00), 1.2));
-    p.setBrush(Qt::NoBrush);
-    p.drawEllipse(QPointF(11, 9), 4.5, 4.5);
-    p.setRenderHint(QPainter::Antialiasing, false);
-    p.fillRect(QRect(9, 6, 5, 6), Qt::white);
-    p.fillRect(QRect(10, 7, 3, 4), QColor(0x00, 0x33, 0x99));
-    p.setPen(QColor(0xFF, 0x00, 0x00));
-    p.drawRect(QRect(9, 6, 4, 5));
 }
 
 }  // namespace
 
 QPixmap FlagPicture(TFlag flag) {
-    const bool thin = flag == TFlag::France || flag == TFlag::Germany || flag == TFlag::Italy;
-    const QSize size(28, thin ? 17 : 18);
-    QPixmap picture(size);
-    QPainter p(&picture);
-    switch (flag) {
-        case TFlag::UnitedKingdom:
-            UnitedKingdom(p, size);
-            break;
-        case TFlag::Galicia:
-            Galicia(p, size);
-            break;
-        case TFlag::Spain:
-            Stripes(p, size, Qt::Horizontal,
-                    {{5, QColor(0xAA, 0x15, 0x1B)},
-                     {8, QColor(0xF1, 0xBF, 0x00)},
-                     {5, QColor(0xAA, 0x15, 0x1B)}});
-            break;
-        case TFlag::France:
-            Stripes(
-                p, size, Qt::Vertical,
-                {{9, QColor(0x00, 0x26, 0x54)}, {10, Qt::white}, {9, QColor(0xCE, 0x11, 0x26)}});
-            break;
-        case TFlag::Germany:
-            Stripes(p, size, Qt::Horizontal,
-                    {{6, Qt::black}, {5, QColor(0xDD, 0x00, 0x00)}, {6, QColor(0xFF, 0xCE, 0x00)}});
-            break;
-        case TFlag::Italy:
-            Stripes(
-                p, size, Qt::Vertical,
-                {{9, QColor(0x00, 0x92, 0x46)}, {10, Qt::white}, {9, QColor(0xCE, 0x2B, 0x37)}});
-            break;
-        case TFlag::Portugal:
-            Portugal(p, size);
-            break;
+    const TFlagPicture& picture = kFlagPictures[static_cast<std::size_t>(flag)];
+    QPixmap pixmap(picture.Width, picture.Height);
+    QPainter p(&pixmap);
+    // Shapes drawn past the flag's edge stay inside it.
+    p.setClipRect(QRect(0, 0, picture.Width, picture.Height));
+    for (const TFlagShape& shape : picture.Shapes) {
+        DrawShape(p, shape);
     }
-    // A thin grey edge keeps the white parts apart from the button.
     p.setRenderHint(QPainter::Antialiasing, false);
-    p.setPen(QColor(0x80, 0x80, 0x80));
+    p.setPen(ToQColor(kFlagEdge));
     p.setBrush(Qt::NoBrush);
-    p.drawRect(QRect(0, 0, size.width() - 1, size.height() - 1));
-    return picture;
+    p.drawRect(QRect(0, 0, picture.Width - 1, picture.Height - 1));
+    return pixmap;
 }
 
 QPixmap FlagButtonPicture(TFlag flag, int width, int height) {

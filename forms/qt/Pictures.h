@@ -7,7 +7,8 @@
 
 enum class TFlag { UnitedKingdom, Galicia, Spain, France, Germany, Italy, Portugal };
 
-// The flag at its own size: 28 x 18, or 28 x 17 for France, Germany and Italy.
+// The flag at its own size (28 x 18, or 28 x 17 for France, Germany and Italy), painted from
+// its shapes in forms/Flags.h.
 QPixmap FlagPicture(TFlag flag);
 
 // The flag at the left of a transparent picture of the given size: a tool button centres its

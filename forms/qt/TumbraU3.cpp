@@ -20,7 +20,6 @@
 #include "Pictures.h"
 #include "clock/About.h"
 #include "clock/Face.h"
-#include "clock/SettingsFile.h"
 #include "forms/qt/QtConvert.h"
 #include "platform/x11/WindowHints.h"
 #include "platform/x11/X11.h"
@@ -114,14 +113,12 @@ void FitTexts(std::initializer_list<std::pair<QWidget*, int>> controls) {
 }
 
 // A swatch's click area: transparent, so that the swatch shows its colour also under the
-// pointer and with the focus, with a thin line in a contrasting colour as the cue.
-void SetSwatchButtonCue(QToolButton* button, const QColor& swatch) {
-    const QString cue =
-        swatch.lightness() > 128 ? QStringLiteral("#000000") : QStringLiteral("#ffffff");
+// pointer and with the focus, with a thin line in the cue's colour.
+void SetSwatchButtonCue(QToolButton* button, const QColor& cue) {
     button->setStyleSheet(
         QStringLiteral("QToolButton { background: transparent; border: none; }"
                        "QToolButton:hover, QToolButton:focus { border: 1px dashed %1; }")
-            .arg(cue));
+            .arg(cue.name()));
 }
 
 }  // namespace
@@ -155,7 +152,10 @@ TForm3::TForm3(TApplication& app)
     // What the form description holds beyond the designer's properties.
     setFixedSize(353, 464);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        move(PlaceIn(screen->availableGeometry(), frameGeometry().size()));
+        const QRect area = screen->availableGeometry();
+        const TPoint at = TSettingsForm::PlaceIn({area.x(), area.y(), area.width(), area.height()},
+                                                 frameGeometry().width(), frameGeometry().height());
+        move(at.X, at.Y);
     }
     BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
     BitBtn2->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
@@ -203,7 +203,7 @@ TForm3::TForm3(TApplication& app)
     setWindowIcon(TumbraIcon());
 
     // What the dialog shows when the stored settings cannot be loaded: the defaults.
-    ShowValues(FOpened);
+    FForm = std::make_unique<TSettingsForm>(static_cast<ISettingsView&>(*this), FApp.Title());
 
     Timer1->setInterval(kTickMs);
     connect(Timer1, &QTimer::timeout, this, FApp.Handler(this, &TForm3::Timer1Timer));
@@ -258,9 +258,7 @@ void TForm3::FormCreate() {
         setWindowModality(Qt::WindowModal);
     }
 
-    FClock = std::make_unique<TTumbra>(GLPanel, FApp.Platform());
-    FOpened = EngineValues(*FClock);
-    ShowValues(FOpened);
+    FForm->FormCreate();
 }
 
 void TForm3::FormShow() {
@@ -269,108 +267,33 @@ void TForm3::FormShow() {
 }
 
 void TForm3::FormDestroy() {
-    FClock.reset();
+    FForm->FormDestroy();
     X11Windows::Activate(FOwnerWindow);
 }
 
 void TForm3::CheckBox1Click() {
-    if (FClock) {
-        FClock->Set24Hour(CheckBox1->isChecked());
-    }
+    FForm->CheckBox1Click();
 }
-
 void TForm3::CheckBox2Click() {
-    if (FClock) {
-        FClock->SetShowSeconds(CheckBox2->isChecked());
-    }
+    FForm->CheckBox2Click();
 }
-
 void TForm3::SpeedButton9Click() {
-    if (!ColorDialog1.Execute()) {
-        return;
-    }
-    if (FClock) {
-        FClock->SetFrameColor(ColorDialog1.Color);
-    }
-    SetPanelColor(Panel6, ColorDialog1.Color);
+    FForm->SpeedButton9Click();
 }
-
 void TForm3::SpeedButton10Click() {
-    if (!ColorDialog2.Execute()) {
-        return;
-    }
-    if (FClock) {
-        FClock->SetBackColor(ColorDialog2.Color);
-    }
-    SetPanelColor(Panel5, ColorDialog2.Color);
-    SetPanelColor(Panel7, ColorDialog2.Color);
+    FForm->SpeedButton10Click();
 }
-
 void TForm3::SpeedButton1Click() {
-    if (!FontDialog1.Execute()) {
-        return;
-    }
-    if (FClock) {
-        FClock->SetFont(&FontDialog1.Font);
-        SetSampleFont(*FClock->GetFont());
-    } else {
-        SetSampleFont(FontDialog1.Font);
-    }
+    FForm->SpeedButton1Click();
 }
-
 void TForm3::BitBtn1Click() {
-    // A failed save leaves here before the dialog closes, and the user's choices stay.
-    if (!FClock) {
-        // The settings could not be loaded when the dialog opened. The engine made now reads
-        // them again: if that still fails, the user is told why and the dialog stays open;
-        // otherwise it takes only what the user changed here, and the stored rest stays.
-        auto clock = std::make_unique<TTumbra>(GLPanel, FApp.Platform());
-        ApplyChangedValues(*clock, FOpened, ShownValues());
-        FClock = std::move(clock);
-        FOpened = EngineValues(*FClock);
-        ShowValues(FOpened);
-    }
-    FClock->SaveSettings();
-    Close();
+    FForm->BitBtn1Click();
 }
-
 void TForm3::BitBtn2Click() {
-    Close();
+    FForm->BitBtn2Click();
 }
-
 void TForm3::Timer1Timer() {
-    if (FClock) {
-        // The engine makes the preview's context current when the tick draws.
-        FClock->Render();
-    }
-    UpdateLanguage();
-}
-
-void TForm3::UpdateLanguage() {
-    QToolButton* const buttons[] = {SpeedButton2, SpeedButton3, SpeedButton4, SpeedButton5,
-                                    SpeedButton6, SpeedButton7, SpeedButton8};
-    for (std::size_t i = 0; i < kLanguages.size(); ++i) {
-        if (buttons[i]->isChecked()) {
-            const TLanguage& language = kLanguages[i];
-            const QString caption =
-                QString::fromUtf8(language.CaptionPrefix) + QString::fromStdString(FApp.Title());
-            if (windowTitle() != caption) {
-                setWindowTitle(caption);
-            }
-            FCredit1 = QString::fromUtf8(language.Credit1);
-            FCredit2 = QString::fromUtf8(language.Credit2);
-            break;
-        }
-    }
-    UpdateAbout();
-}
-
-void TForm3::UpdateAbout() {
-    SetCenteredText(LinkLabel1, QString::fromStdString(FApp.Title()));
-    SetCenteredText(LinkLabel2, QString::fromUtf8(kAuthorLine));
-    SetCenteredText(LinkLabel3, FCredit1);
-    SetCenteredText(LinkLabel4, FCredit2);
-    SetCenteredText(LinkLabel5, QString::fromUtf8(kContactLine));
+    FForm->Timer1Timer();
 }
 
 void TForm3::SetCenteredText(QLabel* label, const QString& text) {
@@ -386,14 +309,106 @@ void TForm3::SetCenteredText(QLabel* label, const QString& text) {
 }
 
 int TForm3::CenteredLeft(int panelWidth, int labelWidth) {
-    // Integer division truncates toward zero, also for a label wider than the panel.
-    return (panelWidth - labelWidth) / 2;
+    return TSettingsForm::CenteredLeft(panelWidth, labelWidth);
 }
 
-QPoint TForm3::PlaceIn(const QRect& area, const QSize& size) {
-    const int x = size.width() <= area.width() ? (area.width() - size.width()) / 2 : 0;
-    const int y = size.height() <= area.height() ? (area.height() - size.height()) / 2 : 0;
-    return area.topLeft() + QPoint(x, y);
+QCheckBox* TForm3::Box(TCheck box) const {
+    return box == TCheck::Format24 ? CheckBox1 : CheckBox2;
+}
+
+bool TForm3::Checked(TCheck box) const {
+    return Box(box)->isChecked();
+}
+
+void TForm3::SetChecked(TCheck box, bool on) {
+    Box(box)->setChecked(on);
+}
+
+bool TForm3::ChooseColor(TSwatch swatch, TColor& color) {
+    TColorChooser& chooser = swatch == TSwatch::Frame ? ColorDialog1 : ColorDialog2;
+    chooser.Color = color;
+    if (!chooser.Execute()) {
+        return false;
+    }
+    color = chooser.Color;
+    return true;
+}
+
+bool TForm3::ChooseFont(TFont& font) {
+    FontDialog1.Font.Assign(font);
+    if (!FontDialog1.Execute()) {
+        return false;
+    }
+    font.Assign(FontDialog1.Font);
+    return true;
+}
+
+void TForm3::SetSwatchColor(TSwatch swatch, TColor color, TColor cue) {
+    QWidget* panel = swatch == TSwatch::Frame ? Panel6 : Panel7;
+    SetPanelColor(panel, color);
+    SetSwatchButtonCue(swatch == TSwatch::Frame ? SpeedButton9 : SpeedButton10, ToQColor(cue));
+    if (swatch == TSwatch::Back) {
+        SetPanelColor(Panel5, color);
+    }
+}
+
+void TForm3::SetSampleFont(const TFont& font) {
+    TFont sample;
+    sample.Assign(font);
+    sample.Height = HeightForSize(sample.Size);
+    Panel5->setFont(ToQFont(sample));
+    QPalette palette = Panel5->palette();
+    palette.setColor(QPalette::WindowText, ToQColor(sample.Color));
+    Panel5->setPalette(palette);
+}
+
+int TForm3::DownFlag() const {
+    const QToolButton* const buttons[] = {SpeedButton2, SpeedButton3, SpeedButton4, SpeedButton5,
+                                          SpeedButton6, SpeedButton7, SpeedButton8};
+    for (int i = 0; i < static_cast<int>(std::size(buttons)); ++i) {
+        if (buttons[i]->isChecked()) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+void TForm3::SetCaption(const std::string& caption) {
+    const QString text = QString::fromStdString(caption);
+    if (windowTitle() != text) {
+        setWindowTitle(text);
+    }
+}
+
+QLabel* TForm3::AboutLabel(int line) const {
+    QLabel* const labels[] = {LinkLabel1, LinkLabel2, LinkLabel3, LinkLabel4, LinkLabel5};
+    return labels[line];
+}
+
+int TForm3::SetAboutText(int line, const std::string& text) {
+    QLabel* label = AboutLabel(line);
+    const QString shown = QString::fromStdString(text);
+    // Only a new text reaches the screen: the same text again repaints and resizes nothing.
+    if (label->text() != shown) {
+        label->setText(shown);
+        label->adjustSize();
+    }
+    return label->width();
+}
+
+void TForm3::SetAboutLeft(int line, int left) {
+    QLabel* label = AboutLabel(line);
+    if (label->x() != left) {
+        label->move(left, label->y());
+    }
+}
+
+int TForm3::AboutWidth() const {
+    return Panel1->width();
+}
+
+std::unique_ptr<TTumbra> TForm3::MakeEngine() {
+    return std::make_unique<TTumbra>(GLPanel, FApp.Platform());
 }
 
 void TForm3::Close() {
@@ -422,38 +437,4 @@ void TForm3::SetPanelColor(QWidget* panel, TColor color) {
     QPalette palette = panel->palette();
     palette.setColor(QPalette::Window, ToQColor(color));
     panel->setPalette(palette);
-    if (panel == Panel6) {
-        SetSwatchButtonCue(SpeedButton9, ToQColor(color));
-    } else if (panel == Panel7) {
-        SetSwatchButtonCue(SpeedButton10, ToQColor(color));
-    }
-}
-
-void TForm3::ShowValues(const TDialogValues& values) {
-    CheckBox1->setChecked(values.Settings.F24Hour);
-    CheckBox2->setChecked(values.Settings.ShowSeconds);
-    ColorDialog1.Color = values.Settings.FrameColor;
-    SetPanelColor(Panel6, ColorDialog1.Color);
-    ColorDialog2.Color = values.Settings.BackColor;
-    SetPanelColor(Panel7, ColorDialog2.Color);
-    FontDialog1.Font.Assign(values.Font);
-    SetPanelColor(Panel5, ColorDialog2.Color);
-    SetSampleFont(values.Font);
-}
-
-TDialogValues TForm3::ShownValues() const {
-    return {
-        {CheckBox1->isChecked(), CheckBox2->isChecked(), ColorDialog2.Color, ColorDialog1.Color},
-        FontDialog1.Font};
-}
-
-void TForm3::SetSampleFont(const TFont& font) {
-    TFont sample;
-    sample.Assign(font);
-    sample.Size = 12;
-    sample.Height = HeightForSize(12);
-    Panel5->setFont(ToQFont(sample));
-    QPalette palette = Panel5->palette();
-    palette.setColor(QPalette::WindowText, ToQColor(sample.Color));
-    Panel5->setPalette(palette);
 }

@@ -36,7 +36,7 @@ class QWindow;
 //                       background colour
 //   BitBtn1, BitBtn2    "OK" (saves and closes) and "Cancel"
 //   Timer1              the 40 ms tick of the preview and the About texts
-class TForm3 final : public QDialog, public TForm, public Ui::Form3 {
+class TForm3 final : public QDialog, public TForm, public Ui::Form3, private ISettingsView {
   public:
     explicit TForm3(TApplication& app);
     ~TForm3() override;
@@ -45,7 +45,8 @@ class TForm3 final : public QDialog, public TForm, public Ui::Form3 {
 
     void Show() override;
 
-    // Event handlers, bound in the constructor; each runs through the application's Guard.
+    // Event handlers, bound in the constructor; each runs through the application's Guard. The
+    // settings form does their work, the same on every toolkit.
     void FormCreate();
     void FormShow();
     void FormDestroy();
@@ -58,16 +59,10 @@ class TForm3 final : public QDialog, public TForm, public Ui::Form3 {
     void BitBtn2Click();
     void Timer1Timer();
 
-    // The About area, refreshed on every tick.
-    void UpdateLanguage();
-    void UpdateAbout();
+    // Sets a label's text and centres it on the preview panel.
     void SetCenteredText(QLabel* label, const QString& text);
     // The left edge that centres a label on a panel; negative when the label is wider.
     static int CenteredLeft(int panelWidth, int labelWidth);
-    // Where a window of the given size goes in a screen's available area: in its middle, or,
-    // along a side where it does not fit, at the area's edge, so that its top-left corner is
-    // always on the area.
-    static QPoint PlaceIn(const QRect& area, const QSize& size);
 
     // Closes the dialog; closing the main window ends the program.
     void Close() override;
@@ -78,7 +73,8 @@ class TForm3 final : public QDialog, public TForm, public Ui::Form3 {
     TFontChooser FontDialog1;
 
     // Read access for tests.
-    TTumbra* Clock() const { return FClock.get(); }
+    TTumbra* Clock() const { return FForm->Clock(); }
+    const TSettingsForm& Settings() const { return *FForm; }
     X11Windows::TWindowId OwnerWindow() const { return FOwnerWindow; }
     bool Closed() const { return FClosed; }
 
@@ -88,23 +84,31 @@ class TForm3 final : public QDialog, public TForm, public Ui::Form3 {
     void reject() override;
 
   private:
+    // What the settings form sees of the dialog.
+    bool Checked(TCheck box) const override;
+    void SetChecked(TCheck box, bool on) override;
+    bool ChooseColor(TSwatch swatch, TColor& color) override;
+    bool ChooseFont(TFont& font) override;
+    void SetSwatchColor(TSwatch swatch, TColor color, TColor cue) override;
+    void SetSampleFont(const TFont& font) override;
+    int DownFlag() const override;
+    void SetCaption(const std::string& caption) override;
+    int SetAboutText(int line, const std::string& text) override;
+    void SetAboutLeft(int line, int left) override;
+    int AboutWidth() const override;
+    std::unique_ptr<TTumbra> MakeEngine() override;
+
+    QCheckBox* Box(TCheck box) const;
+    QLabel* AboutLabel(int line) const;
     void SetPanelColor(QWidget* panel, TColor color);
-    void SetSampleFont(const TFont& font);
-    // The controls show these values.
-    void ShowValues(const TDialogValues& values);
-    // The values the controls show.
-    TDialogValues ShownValues() const;
 
     TApplication& FApp;
     X11Windows::TWindowId FOwnerWindow = 0;
     // The preview's panel when the display has no OpenGL: kept out of the window. It outlives
     // the engine drawn on it.
     std::unique_ptr<QWidget> FDetachedPanel;
-    std::unique_ptr<TTumbra> FClock;
-    QString FCredit1;
-    QString FCredit2;
-    // What the controls showed when the dialog opened.
-    TDialogValues FOpened = DefaultDialogValues();
+    // The dialog's behaviour, and the preview's engine in it.
+    std::unique_ptr<TSettingsForm> FForm;
 
     // Stands for the owner window so that the dialog can be its transient.
     std::unique_ptr<QWindow> FOwnerHandle;

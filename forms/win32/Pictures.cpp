@@ -1,5 +1,7 @@
 #include "Pictures.h"
 
+#include "forms/Flags.h"
+
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
@@ -49,19 +51,6 @@ class TScaled {
                 color);
     }
 
-    void Stripes(bool across, double width, double height,
-                 std::initializer_list<std::pair<double, COLORREF>> stripes) const {
-        double at = 0;
-        for (const auto& [extent, color] : stripes) {
-            if (across) {
-                Fill(0, at, width, at + extent, color);
-            } else {
-                Fill(at, 0, at + extent, height, color);
-            }
-            at += extent;
-        }
-    }
-
     HDC DC() const { return FDC; }
     double Scale() const { return FScale; }
 
@@ -71,93 +60,51 @@ class TScaled {
     double FScale;
 };
 
-constexpr COLORREF kWhite = RGB(0xFF, 0xFF, 0xFF);
-
-void UnitedKingdom(const TScaled& s) {
-    const double w = 28, h = 18;
-    const COLORREF blue = RGB(0x01, 0x21, 0x69), red = RGB(0xC8, 0x10, 0x2E);
-    s.Fill(0, 0, w, h, blue);
-    s.Band(0, 0, w, h, h / 5, kWhite);
-    s.Band(0, h, w, 0, h / 5, kWhite);
-    // The red saltire lies off centre, counterchanged about the white one.
-    const double o = h / 30;
-    s.Band(0, o, w / 2, h / 2 + o, h / 15, red);
-    s.Band(w / 2, h / 2 - o, w, -o, h / 15, red);
-    s.Band(w, h - o, w / 2, h / 2 - o, h / 15, red);
-    s.Band(w / 2, h / 2 + o, 0, h + o, h / 15, red);
-    s.Fill(0, 6, w, 12, kWhite);
-    s.Fill(11, 0, 17, h, kWhite);
-    s.Fill(0, 7, w, 11, red);
-    s.Fill(12, 0, 16, h, red);
-}
-
-void Galicia(const TScaled& s) {
-    const double w = 28, h = 18;
-    s.Fill(0, 0, w, h, kWhite);
-    // A light blue band from the top left corner to the bottom right one.
-    s.Polygon({{0, 0}, {w / 5, 0}, {w, h}, {w - w / 5, h}}, RGB(0x00, 0x99, 0xCC));
-}
-
-void Portugal(const TScaled& s) {
-    s.Stripes(false, 28, 18, {{11, RGB(0x00, 0x66, 0x00)}, {17, RGB(0xFF, 0x00, 0x00)}});
-    // The armillary sphere with the shield in front of it.
-    HPEN pen = CreatePen(PS_SOLID, std::max(1, static_cast<int>(std::lround(1.2 * s.Scale()))),
-                         RGB(0xFF, 0xE9, 0x00));
-    HGDIOBJ oldPen = SelectObject(s.DC(), pen);
-    HGDIOBJ oldBrush = SelectObject(s.DC(), GetStockObject(NULL_BRUSH));
-    Ellipse(s.DC(), s.X(6.5), s.Y(4.5), s.X(15.5), s.Y(13.5));
-    SelectObject(s.DC(), oldPen);
-    SelectObject(s.DC(), oldBrush);
-    DeleteObject(pen);
-    s.Fill(9, 6, 14, 12, RGB(0xFF, 0x00, 0x00));
-    s.Fill(10, 7, 13, 11, RGB(0x00, 0x33, 0x99));
+void DrawShape(const TScaled& s, const TFlagShape& shape) {
+    const auto& v = shape.V;
+    const COLORREF color = shape.Color & 0x00FFFFFF;
+    switch (shape.Kind) {
+        case TFlagShape::Rect:
+            s.Fill(v[0], v[1], v[2], v[3], color);
+            break;
+        case TFlagShape::Polygon:
+            s.Polygon({{v[0], v[1]}, {v[2], v[3]}, {v[4], v[5]}, {v[6], v[7]}}, color);
+            break;
+        case TFlagShape::Band:
+            s.Band(v[0], v[1], v[2], v[3], v[4], color);
+            break;
+        case TFlagShape::Ring: {
+            HPEN pen = CreatePen(
+                PS_SOLID, std::max(1, static_cast<int>(std::lround(v[3] * s.Scale()))), color);
+            HGDIOBJ oldPen = SelectObject(s.DC(), pen);
+            HGDIOBJ oldBrush = SelectObject(s.DC(), GetStockObject(NULL_BRUSH));
+            Ellipse(s.DC(), s.X(v[0] - v[2]), s.Y(v[1] - v[2]), s.X(v[0] + v[2]), s.Y(v[1] + v[2]));
+            SelectObject(s.DC(), oldPen);
+            SelectObject(s.DC(), oldBrush);
+            DeleteObject(pen);
+            break;
+        }
+    }
 }
 
 }  // namespace
 
 int FlagHeight(int language) {
-    return language == 3 || language == 4 || language == 5 ? 17 : 18;
+    return kFlagPictures[static_cast<std::size_t>(language)].Height;
 }
 
 void DrawFlag(HDC dc, int language, int left, int top, double scale) {
     const TScaled s(dc, left, top, scale);
-    const double w = 28, h = FlagHeight(language);
+    const TFlagPicture& flag = kFlagPictures[static_cast<std::size_t>(language)];
     // Shapes drawn past the flag's edge stay inside it.
     const int saved = SaveDC(dc);
-    IntersectClipRect(dc, s.X(0), s.Y(0), s.X(w), s.Y(h));
-    switch (language) {
-        case 0:
-            UnitedKingdom(s);
-            break;
-        case 1:
-            Galicia(s);
-            break;
-        case 2:
-            s.Stripes(true, w, h,
-                      {{5, RGB(0xAA, 0x15, 0x1B)},
-                       {8, RGB(0xF1, 0xBF, 0x00)},
-                       {5, RGB(0xAA, 0x15, 0x1B)}});
-            break;
-        case 3:
-            s.Stripes(false, w, h,
-                      {{9, RGB(0x00, 0x26, 0x54)}, {10, kWhite}, {9, RGB(0xCE, 0x11, 0x26)}});
-            break;
-        case 4:
-            s.Stripes(true, w, h,
-                      {{6, RGB(0, 0, 0)}, {5, RGB(0xDD, 0x00, 0x00)}, {6, RGB(0xFF, 0xCE, 0x00)}});
-            break;
-        case 5:
-            s.Stripes(false, w, h,
-                      {{9, RGB(0x00, 0x92, 0x46)}, {10, kWhite}, {9, RGB(0xCE, 0x2B, 0x37)}});
-            break;
-        default:
-            Portugal(s);
-            break;
+    IntersectClipRect(dc, s.X(0), s.Y(0), s.X(flag.Width), s.Y(flag.Height));
+    for (const TFlagShape& shape : flag.Shapes) {
+        DrawShape(s, shape);
     }
     RestoreDC(dc, saved);
-    // A thin grey edge keeps the white parts apart from the button.
-    const RECT edge{s.X(0), s.Y(0), s.X(w), s.Y(h)};
-    HBRUSH grey = CreateSolidBrush(RGB(0x80, 0x80, 0x80));
+    const RECT edge{s.X(0), s.Y(0), s.X(flag.Width), s.Y(flag.Height)};
+    HBRUSH grey = CreateSolidBrush(kFlagEdge);
     FrameRect(dc, &edge, grey);
     DeleteObject(grey);
 }

@@ -6,43 +6,31 @@
 #include <utility>
 #include <vector>
 
-#include "clock/About.h"
 #include "clock/Exception.h"
 #include "clock/Face.h"
-#include "clock/SettingsFile.h"
+#include "forms/Layout.h"
+#include "forms/win32/Controls.h"
 #include "forms/win32/Pictures.h"
 #include "platform/win32/Text.h"
 
 namespace {
 
-// The form's size and its controls' places, in pixels of a 96 dpi screen; positions are
-// relative to the parent's client area.
-constexpr int kClientWidth = 353;
-constexpr int kClientHeight = 464;
-
-struct TPlace {
-    int Left, Top, Width, Height;
-};
-
-constexpr TPlace kLanguageButton{8, 8, 38, 26};  // the first; each next one 38 to the right
-constexpr TPlace kPanel1{8, 40, 337, 201};
-constexpr TPlace kPanel2{8, 247, 337, 42};
-constexpr TPlace kCheckBox1{17, 16, 112, 17};
-constexpr TPlace kCheckBox2{169, 15, 128, 17};
-constexpr TPlace kPanel3{8, 295, 337, 130};
-constexpr TPlace kLabel1{19, 16, 75, 16};
-constexpr TPlace kLabel2{20, 46, 109, 16};
-constexpr TPlace kPanel6{135, 8, 194, 25};
-constexpr TPlace kSpeedButton9{2, 2, 190, 21};
-constexpr TPlace kPanel7{135, 39, 194, 25};
-constexpr TPlace kSpeedButton10{2, 2, 191, 22};
-constexpr TPlace kPanel4{17, 80, 112, 33};
-constexpr TPlace kSpeedButton1{2, 2, 109, 30};
-constexpr TPlace kPanel5{135, 80, 194, 33};
-constexpr TPlace kBitBtn1{160, 431, 89, 26};
-constexpr TPlace kBitBtn2{256, 431, 89, 26};
-// The tops of the About labels on Panel1; their left edges centre them.
-constexpr int kLinkLabelTops[5] = {24, 72, 95, 118, 181};
+constexpr TPlace kPanel1 = Form3Place("Panel1");
+constexpr TPlace kPanel2 = Form3Place("Panel2");
+constexpr TPlace kCheckBox1 = Form3Place("CheckBox1");
+constexpr TPlace kCheckBox2 = Form3Place("CheckBox2");
+constexpr TPlace kPanel3 = Form3Place("Panel3");
+constexpr TPlace kLabel1 = Form3Place("Label1");
+constexpr TPlace kLabel2 = Form3Place("Label2");
+constexpr TPlace kPanel6 = Form3Place("Panel6");
+constexpr TPlace kSpeedButton9 = Form3Place("SpeedButton9");
+constexpr TPlace kPanel7 = Form3Place("Panel7");
+constexpr TPlace kSpeedButton10 = Form3Place("SpeedButton10");
+constexpr TPlace kPanel4 = Form3Place("Panel4");
+constexpr TPlace kSpeedButton1 = Form3Place("SpeedButton1");
+constexpr TPlace kPanel5 = Form3Place("Panel5");
+constexpr TPlace kBitBtn1 = Form3Place("BitBtn1");
+constexpr TPlace kBitBtn2 = Form3Place("BitBtn2");
 
 enum : int {
     kIdCheckBox1 = 101,
@@ -53,239 +41,6 @@ enum : int {
     kIdLanguage0 = 120,  // SpeedButton2 ... SpeedButton8
 };
 constexpr UINT_PTR kTimer1 = 1;
-
-const wchar_t* const kPanelClass = L"TumbraPanel";
-const wchar_t* const kLabelClass = L"TumbraLabel";
-const wchar_t* const kPreviewClass = L"TumbraPreview";
-const wchar_t* const kHandProperty = L"TumbraHand";
-const wchar_t* const kDownProperty = L"TumbraDown";
-
-// What a panel paints: its bevel, its own colour or the dialog's, and an optional caption.
-struct TPanelLook {
-    UINT Edge = BDR_SUNKENOUTER;
-    bool OwnColor = false;
-    COLORREF Color = 0;
-    std::wstring Caption;
-    HFONT Font = nullptr;
-    COLORREF TextColor = 0;
-};
-
-TPanelLook* LookOf(HWND panel) {
-    return reinterpret_cast<TPanelLook*>(GetWindowLongPtrW(panel, GWLP_USERDATA));
-}
-
-// Messages that the controls on a panel send to their parent go on to the dialog.
-bool IsForTheDialog(UINT message) {
-    switch (message) {
-        case WM_COMMAND:
-        case WM_DRAWITEM:
-        case WM_CTLCOLORSTATIC:
-        case WM_CTLCOLORBTN:
-            return true;
-        default:
-            return false;
-    }
-}
-
-// The hand cursor over the speed buttons; the button asks its parent first.
-bool SetHandCursor(WPARAM wParam) {
-    if (GetPropW(reinterpret_cast<HWND>(wParam), kHandProperty) != nullptr) {
-        SetCursor(LoadCursorW(nullptr, IDC_HAND));
-        return true;
-    }
-    return false;
-}
-
-LRESULT CALLBACK PanelProc(HWND panel, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (IsForTheDialog(message)) {
-        return SendMessageW(GetParent(panel), message, wParam, lParam);
-    }
-    switch (message) {
-        case WM_SETCURSOR:
-            if (SetHandCursor(wParam)) {
-                return TRUE;
-            }
-            break;
-        case WM_ERASEBKGND:
-            return 1;
-        case WM_PAINT: {
-            PAINTSTRUCT paint;
-            HDC dc = BeginPaint(panel, &paint);
-            RECT client;
-            GetClientRect(panel, &client);
-            const TPanelLook* look = LookOf(panel);
-            // The swatches and the sample paint their own colour, whatever the theme.
-            HBRUSH brush = look != nullptr && look->OwnColor ? CreateSolidBrush(look->Color)
-                                                             : GetSysColorBrush(COLOR_BTNFACE);
-            FillRect(dc, &client, brush);
-            if (look != nullptr && look->OwnColor) {
-                DeleteObject(brush);
-            }
-            if (look != nullptr && !look->Caption.empty()) {
-                HGDIOBJ old = SelectObject(dc, look->Font);
-                SetBkMode(dc, TRANSPARENT);
-                SetTextColor(dc, look->TextColor);
-                DrawTextW(dc, look->Caption.c_str(), static_cast<int>(look->Caption.size()),
-                          &client, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-                SelectObject(dc, old);
-            }
-            DrawEdge(dc, &client, look != nullptr ? look->Edge : BDR_SUNKENOUTER, BF_RECT);
-            EndPaint(panel, &paint);
-            return 0;
-        }
-        case WM_NCDESTROY:
-            delete LookOf(panel);
-            SetWindowLongPtrW(panel, GWLP_USERDATA, 0);
-            break;
-        default:
-            break;
-    }
-    return DefWindowProcW(panel, message, wParam, lParam);
-}
-
-// An About label: white letters with a thin dark outline and nothing else, over the preview.
-// The window is cut to the shape of its letters, so the preview shows between them.
-struct TLabelText {
-    std::wstring Text;
-    HFONT Font = nullptr;
-};
-
-TLabelText* TextOf(HWND label) {
-    return reinterpret_cast<TLabelText*>(GetWindowLongPtrW(label, GWLP_USERDATA));
-}
-
-LRESULT CALLBACK LabelProc(HWND label, UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-        case WM_NCHITTEST:
-            // Clicks go through to the preview: no label reacts to them.
-            return HTTRANSPARENT;
-        case WM_ERASEBKGND:
-            return 1;
-        case WM_PAINT: {
-            PAINTSTRUCT paint;
-            HDC dc = BeginPaint(label, &paint);
-            RECT client;
-            GetClientRect(label, &client);
-            FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-            if (const TLabelText* text = TextOf(label)) {
-                HGDIOBJ old = SelectObject(dc, text->Font);
-                SetBkMode(dc, TRANSPARENT);
-                SetTextColor(dc, RGB(0x10, 0x10, 0x10));
-                for (int dy = 0; dy <= 2; ++dy) {
-                    for (int dx = 0; dx <= 2; ++dx) {
-                        if (dx != 1 || dy != 1) {
-                            TextOutW(dc, dx, dy, text->Text.c_str(),
-                                     static_cast<int>(text->Text.size()));
-                        }
-                    }
-                }
-                SetTextColor(dc, RGB(0xFF, 0xFF, 0xFF));
-                TextOutW(dc, 1, 1, text->Text.c_str(), static_cast<int>(text->Text.size()));
-                SelectObject(dc, old);
-            }
-            EndPaint(label, &paint);
-            return 0;
-        }
-        case WM_NCDESTROY:
-            delete TextOf(label);
-            SetWindowLongPtrW(label, GWLP_USERDATA, 0);
-            break;
-        default:
-            break;
-    }
-    return DefWindowProcW(label, message, wParam, lParam);
-}
-
-// The region of a text's letters drawn at (1, 1) and one pixel around them.
-HRGN LetterRegion(HDC dc, const std::wstring& text) {
-    BeginPath(dc);
-    SetBkMode(dc, TRANSPARENT);
-    TextOutW(dc, 1, 1, text.c_str(), static_cast<int>(text.size()));
-    EndPath(dc);
-    HRGN letters = PathToRegion(dc);
-    HRGN outline = CreateRectRgn(0, 0, 0, 0);
-    if (letters == nullptr) {
-        return outline;
-    }
-    for (int dy = -1; dy <= 1; ++dy) {
-        for (int dx = -1; dx <= 1; ++dx) {
-            OffsetRgn(letters, dx, dy);
-            CombineRgn(outline, outline, letters, RGN_OR);
-            OffsetRgn(letters, -dx, -dy);
-        }
-    }
-    DeleteObject(letters);
-    return outline;
-}
-
-// The preview's window: its own device context, which the OpenGL surface keeps, and no
-// background of its own. A repaint means the screen lost the last frame.
-LRESULT CALLBACK PreviewProc(HWND preview, UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-        case WM_ERASEBKGND:
-            return 1;
-        case WM_PAINT:
-            if (auto* panel =
-                    reinterpret_cast<TWin32GLPanel*>(GetWindowLongPtrW(preview, GWLP_USERDATA))) {
-                panel->MarkContentLost();
-            }
-            ValidateRect(preview, nullptr);
-            return 0;
-        default:
-            return DefWindowProcW(preview, message, wParam, lParam);
-    }
-}
-
-void RegisterClasses(HINSTANCE instance) {
-    WNDCLASSEXW panel{};
-    panel.cbSize = sizeof(panel);
-    panel.lpfnWndProc = PanelProc;
-    panel.hInstance = instance;
-    panel.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    panel.lpszClassName = kPanelClass;
-    RegisterClassExW(&panel);
-
-    WNDCLASSEXW label = panel;
-    label.lpfnWndProc = LabelProc;
-    label.lpszClassName = kLabelClass;
-    RegisterClassExW(&label);
-
-    WNDCLASSEXW preview = panel;
-    preview.style = CS_OWNDC;
-    preview.lpfnWndProc = PreviewProc;
-    preview.lpszClassName = kPreviewClass;
-    RegisterClassExW(&preview);
-}
-
-HFONT MakeFont(const wchar_t* face, int pixelHeight, bool bold) {
-    return CreateFontW(-pixelHeight, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
-                       DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                       DEFAULT_PITCH | FF_DONTCARE, face);
-}
-
-std::wstring WindowText(HWND window) {
-    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
-    text.resize(static_cast<std::size_t>(
-        GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
-    return text;
-}
-
-// The DPI of the monitor a window is on, where the system can tell it per window.
-UINT DpiOf(HWND window) {
-    using TGetDpiForWindow = UINT(WINAPI*)(HWND);
-    static const auto getDpiForWindow = reinterpret_cast<TGetDpiForWindow>(reinterpret_cast<void*>(
-        GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
-    if (getDpiForWindow != nullptr) {
-        const UINT dpi = getDpiForWindow(window);
-        if (dpi != 0) {
-            return dpi;
-        }
-    }
-    HDC dc = GetDC(nullptr);
-    const int dpi = GetDeviceCaps(dc, LOGPIXELSX);
-    ReleaseDC(nullptr, dc);
-    return dpi > 0 ? static_cast<UINT>(dpi) : 96;
-}
 
 // An empty dialog template: the controls are made in pixels when the dialog starts.
 struct alignas(DWORD) TEmptyTemplate {
@@ -309,7 +64,7 @@ TForm3::~TForm3() {
 
 void TForm3::Show() {
     HINSTANCE instance = GetModuleHandleW(nullptr);
-    RegisterClasses(instance);
+    RegisterControlClasses(instance);
     // The program's own hidden window owns the dialog, so that the dialog has no task-bar
     // entry of its own.
     HWND application = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
@@ -423,8 +178,8 @@ INT_PTR TForm3::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
                          SWP_NOZORDER | SWP_NOACTIVATE);
             MakeFonts();
             Layout();
-            if (FClock) {
-                FClock->Resize();
+            if (TTumbra* clock = FForm->Clock()) {
+                clock->Resize();
             }
             return TRUE;
         }
@@ -515,11 +270,11 @@ void TForm3::CreateControls() {
     }
 
     // What the dialog shows when the stored settings cannot be loaded: the defaults.
-    ShowValues(FOpened);
+    FForm = std::make_unique<TSettingsForm>(static_cast<ISettingsView&>(*this), FApp.Title());
 }
 
 void TForm3::Layout() {
-    RECT frame{0, 0, Scaled(kClientWidth), Scaled(kClientHeight)};
+    RECT frame{0, 0, Scaled(kForm3ClientWidth), Scaled(kForm3ClientHeight)};
     const DWORD style = static_cast<DWORD>(GetWindowLongPtrW(FWindow, GWL_STYLE));
     const DWORD exStyle = static_cast<DWORD>(GetWindowLongPtrW(FWindow, GWL_EXSTYLE));
     AdjustWindowRectEx(&frame, style, FALSE, exStyle);
@@ -530,18 +285,17 @@ void TForm3::Layout() {
     monitor.cbSize = sizeof(monitor);
     GetMonitorInfoW(MonitorFromWindow(FWindow, MONITOR_DEFAULTTOPRIMARY), &monitor);
     const RECT& area = monitor.rcWork;
-    const int left = area.left + std::max(0L, (area.right - area.left - width) / 2);
-    const int top = area.top + std::max(0L, (area.bottom - area.top - height) / 2);
-    SetWindowPos(FWindow, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    const TPoint corner = TSettingsForm::PlaceIn(
+        {area.left, area.top, area.right - area.left, area.bottom - area.top}, width, height);
+    SetWindowPos(FWindow, nullptr, corner.X, corner.Y, width, height,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
 
     const auto place = [this](HWND window, const TPlace& at) {
         SetWindowPos(window, nullptr, Scaled(at.Left), Scaled(at.Top), Scaled(at.Width),
                      Scaled(at.Height), SWP_NOZORDER | SWP_NOACTIVATE);
     };
     for (std::size_t i = 0; i < FLanguageButtons.size(); ++i) {
-        TPlace at = kLanguageButton;
-        at.Left += 38 * static_cast<int>(i);
-        place(FLanguageButtons[i], at);
+        place(FLanguageButtons[i], kForm3Places[i].Place);
     }
     place(Panel1, kPanel1);
     SetWindowPos(GLPanel, nullptr, 0, 0, Scaled(kPanel1.Width), Scaled(kPanel1.Height),
@@ -571,22 +325,22 @@ void TForm3::Layout() {
         // Sized and centred again for the new fonts.
         const std::wstring shown = text->Text;
         text->Text.clear();
-        SetWindowPos(FLinkLabels[i], nullptr, Scaled(76), Scaled(kLinkLabelTops[i]), 0, 0,
+        SetWindowPos(FLinkLabels[i], nullptr, Scaled(76), Scaled(kForm3AboutTops[i]), 0, 0,
                      SWP_NOZORDER | SWP_NOACTIVATE);
-        SetCenteredText(FLinkLabels[i], shown);
+        const int line = static_cast<int>(i);
+        SetAboutLeft(line,
+                     TSettingsForm::CenteredLeft(AboutWidth(), SetAboutText(line, Narrow(shown))));
     }
     SetSampleFont(FSample);
     InvalidateRect(FWindow, nullptr, TRUE);
 }
 
 void TForm3::FormCreate() {
-    FClock = std::make_unique<TTumbra>(&FPanel, FApp.Platform());
-    FOpened = EngineValues(*FClock);
-    ShowValues(FOpened);
+    FForm->FormCreate();
 }
 
 void TForm3::FormDestroy() {
-    FClock.reset();
+    FForm->FormDestroy();
     // The window that asked for the settings gets its input and the foreground back.
     if (FOwnerWindow != nullptr) {
         EnableWindow(FOwnerWindow, TRUE);
@@ -595,127 +349,121 @@ void TForm3::FormDestroy() {
 }
 
 void TForm3::CheckBox1Click() {
-    if (FClock) {
-        FClock->Set24Hour(Button_GetCheck(CheckBox1) == BST_CHECKED);
-    }
+    FForm->CheckBox1Click();
 }
-
 void TForm3::CheckBox2Click() {
-    if (FClock) {
-        FClock->SetShowSeconds(Button_GetCheck(CheckBox2) == BST_CHECKED);
-    }
+    FForm->CheckBox2Click();
 }
-
 void TForm3::SpeedButton9Click() {
-    if (!ColorDialog1.Execute(FWindow)) {
-        return;
-    }
-    if (FClock) {
-        FClock->SetFrameColor(ColorDialog1.Color);
-    }
-    SetPanelColor(Panel6, ColorDialog1.Color);
+    FForm->SpeedButton9Click();
 }
-
 void TForm3::SpeedButton10Click() {
-    if (!ColorDialog2.Execute(FWindow)) {
-        return;
-    }
-    if (FClock) {
-        FClock->SetBackColor(ColorDialog2.Color);
-    }
-    SetPanelColor(Panel5, ColorDialog2.Color);
-    SetPanelColor(Panel7, ColorDialog2.Color);
+    FForm->SpeedButton10Click();
 }
-
 void TForm3::SpeedButton1Click() {
-    if (!FontDialog1.Execute(FWindow)) {
-        return;
-    }
-    if (FClock) {
-        FClock->SetFont(&FontDialog1.Font);
-        SetSampleFont(*FClock->GetFont());
-    } else {
-        SetSampleFont(FontDialog1.Font);
-    }
+    FForm->SpeedButton1Click();
 }
-
 void TForm3::BitBtn1Click() {
-    // A failed save leaves here before the dialog closes, and the user's choices stay.
-    if (!FClock) {
-        // The settings could not be loaded when the dialog opened. The engine made now reads
-        // them again: if that still fails, the user is told why and the dialog stays open;
-        // otherwise it takes only what the user changed here, and the stored rest stays.
-        auto clock = std::make_unique<TTumbra>(&FPanel, FApp.Platform());
-        ApplyChangedValues(*clock, FOpened, ShownValues());
-        FClock = std::move(clock);
-        FOpened = EngineValues(*FClock);
-        ShowValues(FOpened);
-    }
-    FClock->SaveSettings();
-    EndDialog(FWindow, IDOK);
+    FForm->BitBtn1Click();
 }
-
 void TForm3::BitBtn2Click() {
-    EndDialog(FWindow, IDCANCEL);
+    FForm->BitBtn2Click();
 }
-
 void TForm3::Timer1Timer() {
-    if (FClock) {
-        FClock->Render();
-    }
-    UpdateLanguage();
+    FForm->Timer1Timer();
 }
 
-void TForm3::UpdateLanguage() {
-    const TLanguage& language = kLanguages[static_cast<std::size_t>(FLanguage)];
-    const std::wstring caption = Widen(std::string(language.CaptionPrefix) + FApp.Title());
+bool TForm3::Checked(TCheck box) const {
+    return Button_GetCheck(box == TCheck::Format24 ? CheckBox1 : CheckBox2) == BST_CHECKED;
+}
+
+void TForm3::SetChecked(TCheck box, bool on) {
+    Button_SetCheck(box == TCheck::Format24 ? CheckBox1 : CheckBox2,
+                    on ? BST_CHECKED : BST_UNCHECKED);
+}
+
+bool TForm3::ChooseColor(TSwatch swatch, TColor& color) {
+    TColorChooser& chooser = swatch == TSwatch::Frame ? ColorDialog1 : ColorDialog2;
+    chooser.Color = color;
+    if (!chooser.Execute(FWindow)) {
+        return false;
+    }
+    color = chooser.Color;
+    return true;
+}
+
+bool TForm3::ChooseFont(TFont& font) {
+    FontDialog1.Font.Assign(font);
+    if (!FontDialog1.Execute(FWindow)) {
+        return false;
+    }
+    font.Assign(FontDialog1.Font);
+    return true;
+}
+
+void TForm3::SetSwatchColor(TSwatch swatch, TColor color, TColor cue) {
+    FCues[static_cast<int>(swatch)] = cue & 0x00FFFFFF;
+    SetPanelColor(swatch == TSwatch::Frame ? Panel6 : Panel7, color);
+    if (swatch == TSwatch::Back) {
+        SetPanelColor(Panel5, color);
+    }
+}
+
+int TForm3::DownFlag() const {
+    return FLanguage;
+}
+
+void TForm3::SetCaption(const std::string& caption) {
+    const std::wstring text = Widen(caption);
     // The same text again changes nothing on the screen.
-    if (WindowText(FWindow) != caption) {
-        SetWindowTextW(FWindow, caption.c_str());
+    if (WindowText(FWindow) != text) {
+        SetWindowTextW(FWindow, text.c_str());
     }
-    FCredit1 = Widen(language.Credit1);
-    FCredit2 = Widen(language.Credit2);
-    UpdateAbout();
 }
 
-void TForm3::UpdateAbout() {
-    SetCenteredText(FLinkLabels[0], Widen(FApp.Title()));
-    SetCenteredText(FLinkLabels[1], Widen(kAuthorLine));
-    SetCenteredText(FLinkLabels[2], FCredit1);
-    SetCenteredText(FLinkLabels[3], FCredit2);
-    SetCenteredText(FLinkLabels[4], Widen(kContactLine));
-}
-
-void TForm3::SetCenteredText(HWND label, const std::wstring& text) {
+int TForm3::SetAboutText(int line, const std::string& text) {
+    const HWND label = FLinkLabels[static_cast<std::size_t>(line)];
     TLabelText* shown = TextOf(label);
-    RECT place;
-    GetWindowRect(label, &place);
-    MapWindowPoints(nullptr, Panel1, reinterpret_cast<POINT*>(&place), 2);
-    int width = place.right - place.left;
-    if (shown->Text != text) {
+    const std::wstring wide = Widen(text);
+    if (shown->Text != wide) {
         // The label fits its size to the new text, one pixel of outline around its letters.
-        shown->Text = text;
-        SetWindowTextW(label, text.c_str());
+        shown->Text = wide;
+        SetWindowTextW(label, wide.c_str());
         HDC dc = GetDC(label);
         HGDIOBJ old = SelectObject(dc, shown->Font);
         SIZE extent{};
-        GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
-        width = extent.cx + 2;
-        SetWindowPos(label, nullptr, 0, 0, width, extent.cy + 2,
+        GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &extent);
+        SetWindowPos(label, nullptr, 0, 0, extent.cx + 2, extent.cy + 2,
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-        SetWindowRgn(label, LetterRegion(dc, text), TRUE);
+        SetWindowRgn(label, LetterRegion(dc, wide), TRUE);
         SelectObject(dc, old);
         ReleaseDC(label, dc);
         InvalidateRect(label, nullptr, FALSE);
     }
-    RECT panel;
-    GetClientRect(Panel1, &panel);
-    // Integer division truncates toward zero, also for a label wider than the panel.
-    const int left = (panel.right - width) / 2;
+    RECT place;
+    GetWindowRect(label, &place);
+    return place.right - place.left;
+}
+
+void TForm3::SetAboutLeft(int line, int left) {
+    const HWND label = FLinkLabels[static_cast<std::size_t>(line)];
+    RECT place;
+    GetWindowRect(label, &place);
+    MapWindowPoints(nullptr, Panel1, reinterpret_cast<POINT*>(&place), 2);
     if (place.left != left) {
         SetWindowPos(label, nullptr, left, place.top, 0, 0,
                      SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
+}
+
+int TForm3::AboutWidth() const {
+    RECT panel;
+    GetClientRect(Panel1, &panel);
+    return panel.right;
+}
+
+std::unique_ptr<TTumbra> TForm3::MakeEngine() {
+    return std::make_unique<TTumbra>(&FPanel, FApp.Platform());
 }
 
 void TForm3::SetPanelColor(HWND panel, TColor color) {
@@ -731,29 +479,10 @@ void TForm3::SetPanelColor(HWND panel, TColor color) {
     }
 }
 
-void TForm3::ShowValues(const TDialogValues& values) {
-    Button_SetCheck(CheckBox1, values.Settings.F24Hour ? BST_CHECKED : BST_UNCHECKED);
-    Button_SetCheck(CheckBox2, values.Settings.ShowSeconds ? BST_CHECKED : BST_UNCHECKED);
-    ColorDialog1.Color = values.Settings.FrameColor;
-    SetPanelColor(Panel6, ColorDialog1.Color);
-    ColorDialog2.Color = values.Settings.BackColor;
-    SetPanelColor(Panel7, ColorDialog2.Color);
-    FontDialog1.Font.Assign(values.Font);
-    SetPanelColor(Panel5, ColorDialog2.Color);
-    SetSampleFont(values.Font);
-}
-
-TDialogValues TForm3::ShownValues() const {
-    return {{Button_GetCheck(CheckBox1) == BST_CHECKED, Button_GetCheck(CheckBox2) == BST_CHECKED,
-             ColorDialog2.Color, ColorDialog1.Color},
-            FontDialog1.Font};
-}
-
 void TForm3::SetSampleFont(const TFont& font) {
     FSample.Assign(font);
-    FSample.Size = 12;
     LOGFONTW logFont = ToLogFont(FSample);
-    logFont.lfHeight = -MulDiv(12, static_cast<int>(FDpi), 72);
+    logFont.lfHeight = -MulDiv(FSample.Size, static_cast<int>(FDpi), 72);
     if (FSampleFont != nullptr) {
         DeleteObject(FSampleFont);
     }
@@ -780,10 +509,7 @@ void TForm3::DrawItem(const DRAWITEMSTRUCT& item) {
         DeleteObject(brush);
         if (focused) {
             InflateRect(&rect, -1, -1);
-            SetTextColor(
-                dc, GetRValue(look->Color) + GetGValue(look->Color) + GetBValue(look->Color) > 384
-                        ? RGB(0, 0, 0)
-                        : RGB(0xFF, 0xFF, 0xFF));
+            SetTextColor(dc, FCues[button == SpeedButton9 ? 0 : 1]);
             SetBkColor(dc, look->Color);
             DrawFocusRect(dc, &rect);
         }

@@ -33,7 +33,7 @@
 //                       background colour
 //   BitBtn1, BitBtn2    "OK" (saves and closes) and "Cancel"
 //   Timer1              the 40 ms tick of the preview and the About texts
-class TForm3 final : public TForm {
+class TForm3 final : public TForm, private ISettingsView {
   public:
     explicit TForm3(TApplication& app);
     ~TForm3() override;
@@ -51,6 +51,7 @@ class TForm3 final : public TForm {
     static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     INT_PTR Handle(UINT message, WPARAM wParam, LPARAM lParam);
 
+    // The event handlers; the settings form does their work, the same on every toolkit.
     void FormCreate();
     void FormDestroy();
     void CheckBox1Click();
@@ -61,20 +62,27 @@ class TForm3 final : public TForm {
     void BitBtn1Click();
     void BitBtn2Click();
     void Timer1Timer();
-    void UpdateLanguage();
-    void UpdateAbout();
-    void SetCenteredText(HWND label, const std::wstring& text);
+
+    // What the settings form sees of the dialog.
+    bool Checked(TCheck box) const override;
+    void SetChecked(TCheck box, bool on) override;
+    bool ChooseColor(TSwatch swatch, TColor& color) override;
+    bool ChooseFont(TFont& font) override;
+    void SetSwatchColor(TSwatch swatch, TColor color, TColor cue) override;
+    void SetSampleFont(const TFont& font) override;
+    int DownFlag() const override;
+    void SetCaption(const std::string& caption) override;
+    int SetAboutText(int line, const std::string& text) override;
+    void SetAboutLeft(int line, int left) override;
+    int AboutWidth() const override;
+    void Close() override { EndDialog(FWindow, 0); }
+    std::unique_ptr<TTumbra> MakeEngine() override;
 
     void CreateControls();
     void Layout();
     void MakeFonts();
     void DrawItem(const DRAWITEMSTRUCT& item);
     void SetPanelColor(HWND panel, TColor color);
-    void SetSampleFont(const TFont& font);
-    // The controls show these values.
-    void ShowValues(const TDialogValues& values);
-    // The values the controls show.
-    TDialogValues ShownValues() const;
     int Scaled(int pixels) const;
 
     TApplication& FApp;
@@ -83,11 +91,10 @@ class TForm3 final : public TForm {
     HWND FOwnerWindow = nullptr;
     // The preview's OpenGL surface on GLPanel.
     TWin32GLPanel FPanel;
-    std::unique_ptr<TTumbra> FClock;
-    std::wstring FCredit1;
-    std::wstring FCredit2;
-    // What the controls showed when the dialog opened.
-    TDialogValues FOpened = DefaultDialogValues();
+    // The dialog's behaviour, and the preview's engine in it; made with the controls.
+    std::unique_ptr<TSettingsForm> FForm;
+    // The colours that stand out on the two swatches.
+    COLORREF FCues[2] = {0, 0};
     int FLanguage = 0;
     UINT FDpi = 96;
 

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "clock/About.h"
+#include "clock/Exception.h"
 #include "clock/SettingsFile.h"
 #include "clock/Tumbra.h"
 #include "fakes/Fakes.h"
@@ -83,5 +87,340 @@ TEST(SettingsFormChanges, OnlyTheUsersChangesGoOverTheStoredSettings) {
         ApplyChangedValues(engine, opened, c.Now);
         engine.SaveSettings();
         EXPECT_EQ(fake.Files.Files[kFile], WriteSettings(c.Saved, c.SavedFont)) << c.What;
+    }
+}
+
+namespace {
+
+// A dialog on no toolkit: it records what the form shows and answers the choosers as the test
+// says.
+class TFakeView final : public ISettingsView {
+  public:
+    TFakeView(TFakePlatform& fake, TFakePanel& panel) : FFake(fake), FPanel(panel) {}
+
+    bool Boxes[2] = {false, false};
+    TColor Swatches[2] = {0, 0};
+    TColor Cues[2] = {0, 0};
+    TFont Sample;
+    int Down = 0;
+    std::string Caption = "^";
+    std::string Lines[5];
+    int Lefts[5] = {76, 76, 76, 76, 76};
+    int Closes = 0;
+    // The choosers' answers: a value to accept, or none to cancel; and what they opened on.
+    std::optional<TColor> ColorAnswer;
+    std::optional<TFont> FontAnswer;
+    std::vector<TColor> ColorsOpenedOn;
+
+    bool Checked(TCheck box) const override { return Boxes[static_cast<int>(box)]; }
+    void SetChecked(TCheck box, bool on) override { Boxes[static_cast<int>(box)] = on; }
+    bool ChooseColor(TSwatch, TColor& color) override {
+        ColorsOpenedOn.push_back(color);
+        if (ColorAnswer) {
+            color = *ColorAnswer;
+        }
+        return ColorAnswer.has_value();
+    }
+    bool ChooseFont(TFont& font) override {
+        if (FontAnswer) {
+            font = *FontAnswer;
+        }
+        return FontAnswer.has_value();
+    }
+    void SetSwatchColor(TSwatch swatch, TColor color, TColor cue) override {
+        Swatches[static_cast<int>(swatch)] = color;
+        Cues[static_cast<int>(swatch)] = cue;
+    }
+    void SetSampleFont(const TFont& font) override { Sample = font; }
+    int DownFlag() const override { return Down; }
+    void SetCaption(const std::string& caption) override { Caption = caption; }
+    // Each letter 7 pixels wide.
+    int SetAboutText(int line, const std::string& text) override {
+        Lines[line] = text;
+        return 7 * static_cast<int>(text.size());
+    }
+    void SetAboutLeft(int line, int left) override { Lefts[line] = left; }
+    int AboutWidth() const override { return 337; }
+    void Close() override { ++Closes; }
+    std::unique_ptr<TTumbra> MakeEngine() override {
+        return std::make_unique<TTumbra>(&FPanel, FFake.Platform);
+    }
+
+    // What the controls show.
+    TDialogValues Shown() const { return {{Boxes[0], Boxes[1], Swatches[1], Swatches[0]}, Sample}; }
+
+  private:
+    TFakePlatform& FFake;
+    TFakePanel& FPanel;
+};
+
+// A dialog opened on the stored settings, or, when the file is locked at its start, on none.
+struct TDialog {
+    TFakePlatform Fake;
+    TFakePanel Panel;
+    TFakeView View{Fake, Panel};
+    std::unique_ptr<TSettingsForm> Form;
+
+    explicit TDialog(bool engineMade) {
+        Fake.Files.Files[kFile] = WriteSettings(kStored, StoredFont());
+        if (!engineMade) {
+            Fake.Files.Locked[kFile] = "The file is in use.";
+        }
+        Form = std::make_unique<TSettingsForm>(View, "Tumbra XE");
+        try {
+            Form->FormCreate();
+        } catch (const Exception&) {
+            // The application shows it; the dialog goes on without an engine.
+        }
+        // The file is back.
+        Fake.Files.Locked.clear();
+    }
+};
+
+TDialogValues Stored() {
+    return {kStored, StoredFont()};
+}
+
+// The font as the sample shows it: at 12 points.
+TFont AtTwelve(TFont font) {
+    font.Size = 12;
+    return font;
+}
+
+}  // namespace
+
+// Each handler on a dialog that made its engine at the start and on one that could not: what
+// the engine then holds, what the controls show, what is stored and whether the dialog closed.
+TEST(SettingsForm, HandlersOnBothStartStates) {
+    const TDialogValues defaults = DefaultDialogValues();
+    const auto with = [](TDialogValues values, auto change) {
+        change(values);
+        return values;
+    };
+    TFont chosenFont;
+    chosenFont.Name = "Liberation Mono";
+    chosenFont.Style = fsBold;
+    chosenFont.Color = 0x00FF00;
+    chosenFont.Size = 36;
+
+    using TAct = std::function<void(TDialog&)>;
+    const TAct nothing = [](TDialog&) {};
+    const TAct tickSeconds = [](TDialog& d) {
+        d.View.Boxes[1] = true;
+        d.Form->CheckBox2Click();
+    };
+    const TAct toggle24 = [](TDialog& d) {
+        d.View.Boxes[0] = !d.View.Boxes[0];
+        d.Form->CheckBox1Click();
+    };
+    const TAct redFrame = [](TDialog& d) {
+        d.View.ColorAnswer = 0x0000FF;
+        d.Form->SpeedButton9Click();
+    };
+    const TAct cancelledFrame = [](TDialog& d) { d.Form->SpeedButton9Click(); };
+    const TAct blueBack = [](TDialog& d) {
+        d.View.ColorAnswer = 0xFF0000;
+        d.Form->SpeedButton10Click();
+    };
+    const TAct font = [&](TDialog& d) {
+        d.View.FontAnswer = chosenFont;
+        d.Form->SpeedButton1Click();
+    };
+    const TAct cancelledFont = [](TDialog& d) { d.Form->SpeedButton1Click(); };
+    const TAct secondsThenOk = [&](TDialog& d) {
+        tickSeconds(d);
+        d.Form->BitBtn1Click();
+    };
+    const TAct secondsThenCancel = [&](TDialog& d) {
+        tickSeconds(d);
+        d.Form->BitBtn2Click();
+    };
+
+    const TDialogValues storedSeconds =
+        with(Stored(), [](TDialogValues& v) { v.Settings.ShowSeconds = true; });
+    const TDialogValues storedFont = with(Stored(), [&](TDialogValues& v) { v.Font = chosenFont; });
+    const struct {
+        const char* What;
+        bool EngineMade;
+        TAct Act;
+        TDialogValues Shown;
+        std::optional<TDialogValues> Engine;  // none: no engine
+        std::optional<TDialogValues> Saved;   // none: the file as it was
+        bool Closed;
+    } kCases[] = {
+        {"opened", true, nothing, Stored(), Stored(), {}, false},
+        {"opened", false, nothing, defaults, {}, {}, false},
+        {"Show seconds", true, tickSeconds, storedSeconds, storedSeconds, {}, false},
+        {"Show seconds",
+         false,
+         tickSeconds,
+         with(defaults, [](TDialogValues& v) { v.Settings.ShowSeconds = true; }),
+         {},
+         {},
+         false},
+        {"Format 24 h",
+         true,
+         toggle24,
+         with(Stored(), [](TDialogValues& v) { v.Settings.F24Hour = false; }),
+         with(Stored(), [](TDialogValues& v) { v.Settings.F24Hour = false; }),
+         {},
+         false},
+        {"Format 24 h",
+         false,
+         toggle24,
+         with(defaults, [](TDialogValues& v) { v.Settings.F24Hour = true; }),
+         {},
+         {},
+         false},
+        {"frame colour",
+         true,
+         redFrame,
+         with(Stored(), [](TDialogValues& v) { v.Settings.FrameColor = 0x0000FF; }),
+         with(Stored(), [](TDialogValues& v) { v.Settings.FrameColor = 0x0000FF; }),
+         {},
+         false},
+        {"frame colour",
+         false,
+         redFrame,
+         with(defaults, [](TDialogValues& v) { v.Settings.FrameColor = 0x0000FF; }),
+         {},
+         {},
+         false},
+        {"frame colour cancelled", true, cancelledFrame, Stored(), Stored(), {}, false},
+        {"frame colour cancelled", false, cancelledFrame, defaults, {}, {}, false},
+        {"background colour",
+         true,
+         blueBack,
+         with(Stored(), [](TDialogValues& v) { v.Settings.BackColor = 0xFF0000; }),
+         with(Stored(), [](TDialogValues& v) { v.Settings.BackColor = 0xFF0000; }),
+         {},
+         false},
+        {"background colour",
+         false,
+         blueBack,
+         with(defaults, [](TDialogValues& v) { v.Settings.BackColor = 0xFF0000; }),
+         {},
+         {},
+         false},
+        {"font", true, font, storedFont, storedFont, {}, false},
+        {"font",
+         false,
+         font,
+         with(defaults, [&](TDialogValues& v) { v.Font = chosenFont; }),
+         {},
+         {},
+         false},
+        {"font cancelled", true, cancelledFont, Stored(), Stored(), {}, false},
+        {"font cancelled", false, cancelledFont, defaults, {}, {}, false},
+        {"Show seconds, OK", true, secondsThenOk, storedSeconds, storedSeconds, storedSeconds,
+         true},
+        // The file is back at OK: the engine made then takes the one change over the stored
+        // settings, which the controls then show.
+        {"Show seconds, OK", false, secondsThenOk, storedSeconds, storedSeconds, storedSeconds,
+         true},
+        {"Show seconds, Cancel", true, secondsThenCancel, storedSeconds, storedSeconds, {}, true},
+        {"Show seconds, Cancel",
+         false,
+         secondsThenCancel,
+         with(defaults, [](TDialogValues& v) { v.Settings.ShowSeconds = true; }),
+         {},
+         {},
+         true},
+    };
+    for (const auto& c : kCases) {
+        const std::string what =
+            std::string(c.What) + (c.EngineMade ? ", engine made" : ", no engine");
+        TDialog d(c.EngineMade);
+        const auto before = d.Fake.Files.Files[kFile];
+        c.Act(d);
+        const TDialogValues shown = d.View.Shown();
+        EXPECT_EQ(shown.Settings, c.Shown.Settings) << what;
+        EXPECT_EQ(shown.Font, AtTwelve(c.Shown.Font)) << what;
+        EXPECT_EQ(d.View.Cues[0], TSettingsForm::SwatchCue(c.Shown.Settings.FrameColor)) << what;
+        EXPECT_EQ(d.View.Cues[1], TSettingsForm::SwatchCue(c.Shown.Settings.BackColor)) << what;
+        ASSERT_EQ(d.Form->Clock() != nullptr, c.Engine.has_value()) << what;
+        if (c.Engine) {
+            EXPECT_EQ(EngineValues(*d.Form->Clock()), *c.Engine) << what;
+        }
+        const auto saved = c.Saved ? WriteSettings(c.Saved->Settings, c.Saved->Font) : before;
+        EXPECT_EQ(d.Fake.Files.Files[kFile], saved) << what;
+        EXPECT_EQ(d.View.Closes, c.Closed ? 1 : 0) << what;
+    }
+}
+
+// OK while the file still cannot be read: the reason goes up to the application's box, and the
+// dialog stays open with the user's choice and makes no engine; the next OK saves.
+TEST(SettingsForm, OkWhileTheFileCannotBeReadKeepsTheDialogOpen) {
+    TDialog d(false);
+    d.View.Boxes[1] = true;
+    d.Form->CheckBox2Click();
+    d.Fake.Files.Locked[kFile] = "The file is in use.";
+    const auto before = d.Fake.Files.Files[kFile];
+    EXPECT_THROW(d.Form->BitBtn1Click(), Exception);
+    EXPECT_EQ(d.View.Closes, 0);
+    EXPECT_EQ(d.Form->Clock(), nullptr);
+    EXPECT_TRUE(d.View.Boxes[1]);
+    EXPECT_EQ(d.Fake.Files.Files[kFile], before);
+    d.Fake.Files.Locked.clear();
+    d.Form->BitBtn1Click();
+    EXPECT_EQ(d.View.Closes, 1);
+    EXPECT_EQ(d.Fake.Files.Files[kFile],
+              WriteSettings({true, true, kStored.BackColor, kStored.FrameColor}, StoredFont()));
+}
+
+// A chooser opens on the last accepted value; a cancelled one keeps it.
+TEST(SettingsForm, ChoosersOpenOnTheLastAcceptedValue) {
+    TDialog d(true);
+    d.Form->SpeedButton9Click();
+    d.View.ColorAnswer = 0x0000FF;
+    d.Form->SpeedButton9Click();
+    d.View.ColorAnswer.reset();
+    d.Form->SpeedButton9Click();
+    EXPECT_EQ(d.View.ColorsOpenedOn, (std::vector<TColor>{0x0080FF, 0x0080FF, 0x0000FF}));
+}
+
+// Every tick: the preview's frame, the caption of the flag that is down, and the five About
+// lines, each centred on the panel.
+TEST(SettingsForm, TheTickShowsTheLanguageThatIsDown) {
+    for (const bool made : {true, false}) {
+        TDialog d(made);
+        const std::size_t calls = d.Fake.GL.Calls.size();
+        d.Form->Timer1Timer();
+        EXPECT_EQ(d.Fake.GL.Calls.size() > calls, made);
+        EXPECT_EQ(d.View.Caption, "About Tumbra XE");
+        EXPECT_EQ(d.View.Lines[0], "Tumbra XE");
+        EXPECT_EQ(d.View.Lefts[0], (337 - 7 * 9) / 2);
+        EXPECT_EQ(d.View.Lines[2], kLanguages[0].Credit1);
+        d.View.Down = 4;
+        d.Form->Timer1Timer();
+        EXPECT_EQ(d.View.Caption, "\u00DCber Tumbra XE");
+        EXPECT_EQ(d.View.Lines[3], kLanguages[4].Credit2);
+        EXPECT_EQ(d.View.Lefts[3],
+                  TSettingsForm::CenteredLeft(337, 7 * static_cast<int>(d.View.Lines[3].size())));
+    }
+}
+
+TEST(SettingsForm, CentringAndPlacing) {
+    EXPECT_EQ(TSettingsForm::CenteredLeft(337, 100), 118);
+    // Three pixels wider than the panel: truncated toward zero.
+    EXPECT_EQ(TSettingsForm::CenteredLeft(337, 340), -1);
+    EXPECT_EQ(TSettingsForm::PlaceIn({0, 0, 1024, 768}, 359, 493), (TPoint{332, 137}));
+    EXPECT_EQ(TSettingsForm::PlaceIn({100, 30, 800, 570}, 359, 600), (TPoint{320, 30}));
+    EXPECT_EQ(TSettingsForm::PlaceIn({100, 30, 300, 570}, 359, 493), (TPoint{100, 68}));
+}
+
+// One cue for both toolkits: black on what the eye sees as light, white on what it sees as dark.
+TEST(SettingsForm, SwatchCueFollowsTheLightness) {
+    const struct {
+        TColor Swatch, Cue;
+    } kCases[] = {
+        {clWhite, clBlack},  {clBlack, clWhite},  {0x00FFFF, clBlack},  // yellow
+        {0xFF0000, clWhite},                                            // blue
+        {0x00FF00, clBlack},                                            // green
+        {0x0000FF, clWhite},                                            // red
+        {0x808080, clBlack}, {0x7F7F7F, clWhite},
+    };
+    for (const auto& c : kCases) {
+        EXPECT_EQ(TSettingsForm::SwatchCue(c.Swatch), c.Cue) << std::hex << c.Swatch;
     }
 }

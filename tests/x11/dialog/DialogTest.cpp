@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QCursor>
+#include <QFile>
 #include <QFontDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +17,7 @@
 #include <QStringListModel>
 #include <QTest>
 #include <QTimer>
+#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -28,6 +30,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -37,6 +40,7 @@
 
 #include "DialogTest.h"
 #include "WindowProperties.h"
+#include "forms/Layout.h"
 #include "forms/qt/TumbraU3.h"
 #include "platform/qt/QtTypes.h"
 #include "platform/x11/HostWindow.h"
@@ -240,12 +244,12 @@ TEST_F(DialogTest, ControlsMirrorTheStoredSettings) {
     ASSERT_NE(form.Clock(), nullptr);
     EXPECT_TRUE(form.CheckBox1->isChecked());
     EXPECT_TRUE(form.CheckBox2->isChecked());
-    EXPECT_EQ(form.ColorDialog1.Color, stored.Frame);
+    EXPECT_EQ(form.Settings().FrameChoice(), stored.Frame);
     EXPECT_EQ(WindowColor(form.Panel6), QColor(0xC0, 0x00, 0x00));
-    EXPECT_EQ(form.ColorDialog2.Color, stored.Back);
+    EXPECT_EQ(form.Settings().BackChoice(), stored.Back);
     EXPECT_EQ(WindowColor(form.Panel7), QColor(0x20, 0x30, 0x40));
     EXPECT_EQ(WindowColor(form.Panel5), QColor(0x20, 0x30, 0x40));
-    EXPECT_EQ(form.FontDialog1.Font, *form.Clock()->GetFont());
+    EXPECT_EQ(form.Settings().FontChoice(), *form.Clock()->GetFont());
     // The sample: the digit font's face, style and colour at 12 points.
     const QFont sample = form.Panel5->font();
     EXPECT_EQ(sample.family(), "Liberation Serif");
@@ -338,7 +342,7 @@ TEST_F(DialogTest, EachControlReachesTheEngineAtOnce) {
     EXPECT_EQ(font.Style, fsBold | fsItalic | fsUnderline | fsStrikeOut);
     EXPECT_EQ(font.Color, 0x00FF00u);
     EXPECT_EQ(font.Size, 36);
-    EXPECT_EQ(form.FontDialog1.Font, font);
+    EXPECT_EQ(form.Settings().FontChoice(), font);
     const QFont sample = form.Panel5->font();
     EXPECT_EQ(sample.family(), "Liberation Serif");
     EXPECT_EQ(sample.pointSize(), 12);
@@ -1354,3 +1358,38 @@ TEST_F(DialogTest, TheFormKeepsItsDesignedGeometry) {
 }
 
 }  // namespace
+
+// The form description holds the places of the layout table that the Windows dialog reads.
+TEST(DialogLayout, TheFormDescriptionHoldsTheLayoutsPlaces) {
+    QFile file(QStringLiteral(TUMBRA_SOURCE_DIR "/forms/qt/TumbraU3.ui"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    // Each widget's name and the geometry given right after it.
+    std::map<std::string, QRect> places;
+    QXmlStreamReader xml(&file);
+    std::string widget;
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement) {
+            if (xml.name() == QStringLiteral("widget")) {
+                widget = xml.attributes().value("name").toString().toStdString();
+            } else if (xml.name() == QStringLiteral("rect") && !widget.empty()) {
+                int values[4] = {};
+                for (int& value : values) {
+                    xml.readNextStartElement();
+                    value = xml.readElementText().toInt();
+                }
+                places.emplace(widget, QRect(values[0], values[1], values[2], values[3]));
+                widget.clear();
+            }
+        }
+    }
+    ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    EXPECT_EQ(places["Form3"], QRect(0, 0, kForm3ClientWidth, kForm3ClientHeight));
+    for (const TNamedPlace& named : kForm3Places) {
+        const TPlace& p = named.Place;
+        EXPECT_EQ(places[std::string(named.Name)], QRect(p.Left, p.Top, p.Width, p.Height))
+            << named.Name;
+    }
+    for (std::size_t i = 0; i < kForm3AboutTops.size(); ++i) {
+        EXPECT_EQ(places["LinkLabel" + std::to_string(i + 1)].y(), kForm3AboutTops[i]) << i;
+    }
+}
