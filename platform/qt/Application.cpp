@@ -170,6 +170,13 @@ TApplication::~TApplication() {
     // signal cannot cut the teardown short.
     FSignals->StopWatching();
     X11::StopCoveringLoss();
+    if (FQtApp && FToolkitPlatform == "wayland") {
+        // The toolkit's Wayland plugin can hang or abort while it shuts its connection down
+        // (its event thread against the main one). Nothing of ours is left to undo, and the
+        // compositor drops a client's windows when it goes: the program ends without it.
+        std::fflush(nullptr);
+        _exit(0);
+    }
     FQtApp.reset();
     FSignals.reset();
 }

@@ -162,6 +162,8 @@ for round in 1 2 3; do
         sleep "$delay"
         kill -TERM "$pid"
         EXIT_LIMIT=$SIGNAL_LIMIT expect_exit "$pid" 0 "SIGTERM ${delay}s into the start ($round)"
+        # shellcheck disable=SC2154 # the count of failed checks, from lib.sh
+        [ "$failures" -eq 0 ] || fail_now "the program said: $(cat "$WORK/out")"
         expect_no_reports "SIGTERM ${delay}s into the start"
     done
 done
