@@ -2,7 +2,8 @@
 # CPU of the full-screen clock as a Wayland client: starts a headless sway (pixman renderer, one
 # 1920 x 1080 output) as an unprivileged user, runs "Tumbra.scr /s" in it with two drums and then
 # with seconds, and measures each for a while after a warm-up. Prints the CPU time (user +
-# system) of the saver and of sway as percentages of one core. There every frame of a turn is a
+# system) of the saver and of sway as percentages of one core, and the saver's wake-ups (the
+# voluntary context switches of all its threads, a second). There every frame of a turn is a
 # whole frame: Debian 12's Wayland EGL offers no swap with damage. Not a test: the figures depend
 # on the machine.
 # Usage: bench/wayland_cpu.sh [PROGRAM]   (default build/default/Tumbra.scr)
@@ -56,6 +57,8 @@ session+=(WAYLAND_DISPLAY="$(basename "$socket")")
 # user + system time of a process, in clock ticks
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 hz=$(getconf CLK_TCK)
+# The voluntary context switches of all the process's threads.
+wakeups() { cat /proc/"$1"/task/*/status 2>/dev/null | awk '/^voluntary_ctxt_switches:/ { n += $2 } END { print n + 0 }'; }
 
 # measure WHAT SECONDS_FLAG
 measure() {
@@ -69,22 +72,24 @@ measure() {
   pid=$!
   sleep "$warmup"
   kill -0 "$pid" 2>/dev/null || { echo "The saver ended early: $(cat "$work/out")" >&2; exit 1; }
-  local t0 t1 c0 c1 s0 s1
+  local t0 t1 c0 c1 s0 s1 w0 w1
   t0=$(date +%s.%N)
+  w0=$(wakeups "$pid")
   c0=$(cpu_ticks "$pid")
   s0=$(cpu_ticks "$sway_pid")
   sleep "$duration"
   c1=$(cpu_ticks "$pid")
   s1=$(cpu_ticks "$sway_pid")
+  w1=$(wakeups "$pid")
   t1=$(date +%s.%N)
   kill -TERM "$pid"
   local rc=0
   wait "$pid" || rc=$?
   pid=""
   awk -v w="$1" -v c="$((c1 - c0))" -v s="$((s1 - s0))" -v hz="$hz" -v t0="$t0" -v t1="$t1" \
-    -v rc="$rc" 'BEGIN {
-    printf "%s: saver %.1f %%, sway %.1f %% of one core (%.1f s measured); exit code %s\n",
-      w, 100 * c / hz / (t1 - t0), 100 * s / hz / (t1 - t0), t1 - t0, rc
+    -v rc="$rc" -v k="$((w1 - w0))" 'BEGIN {
+    printf "%s: saver %.1f %%, sway %.1f %% of one core, saver %.1f wake-ups a second (%.1f s measured); exit code %s\n",
+      w, 100 * c / hz / (t1 - t0), 100 * s / hz / (t1 - t0), k / (t1 - t0), t1 - t0, rc
   }'
 }
 

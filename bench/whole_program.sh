@@ -18,7 +18,9 @@
 # Figures: CPU is the process's user + system time over the measured time, in % of one core
 # (/proc/PID/stat, all threads); X CPU is the same for the X server while that program ran (the
 # server copies every swapped frame to the screen); peak memory is the process's VmHWM at the
-# end; CPU + X server is the two together, what the program costs the machine. Then, for the
+# end; CPU + X server is the two together, what the program costs the machine; wake-ups are
+# the voluntary context switches of all the program's threads over the measured time, a second
+# (/proc/PID/task/*/status: what powertop counts). Then, for the
 # three-drum saver: start-up (exec to the first frame showing the clock, STARTS times, median),
 # taking turns with the peers' start-up (exec to their first frame on the root window);
 # and for both savers the frames shown in PACE seconds without a minute change (the clock held
@@ -109,24 +111,28 @@ start() {
 
 ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 hz=$(getconf CLK_TCK)
+# The voluntary context switches of all the process's threads.
+wakeups() { cat /proc/"$1"/task/*/status 2>/dev/null | awk '/^voluntary_ctxt_switches:/ { n += $2 } END { print n + 0 }'; }
 
-# One measured run: prints "cpu% xcpu% hwm_kB load".
+# One measured run: prints "cpu% xcpu% hwm_kB load wakeups/s".
 measure() {
   start "$1" >"$work/out" 2>&1 &
   pid=$!
   sleep "$warmup"
   kill -0 "$pid" 2>/dev/null || { echo "$1 ended early: $(cat "$work/out")" >&2; exit 1; }
-  local t0 c0 x0 t1 c1 x1 hwm
+  local t0 c0 x0 w0 t1 c1 x1 w1 hwm
   t0=$(date +%s.%N); c0=$(ticks "$pid"); x0=$([ -n "$xserver" ] && ticks "$xserver" || echo 0)
+  w0=$(wakeups "$pid")
   sleep "$duration"
-  c1=$(ticks "$pid"); x1=$([ -n "$xserver" ] && ticks "$xserver" || echo 0); t1=$(date +%s.%N)
+  c1=$(ticks "$pid"); x1=$([ -n "$xserver" ] && ticks "$xserver" || echo 0); w1=$(wakeups "$pid")
+  t1=$(date +%s.%N)
   hwm=$(awk '/^VmHWM:/ { print $2 }' "/proc/$pid/status")
   kill -TERM "$pid"
   wait "$pid" 2>/dev/null || true
   pid=""
   awk -v c=$((c1 - c0)) -v x=$((x1 - x0)) -v hz="$hz" -v t0="$t0" -v t1="$t1" -v m="$hwm" \
-      -v l="$(cut -d' ' -f1 /proc/loadavg)" \
-      'BEGIN { printf "%.1f %.1f %d %s\n", 100*c/hz/(t1-t0), 100*x/hz/(t1-t0), m, l }'
+      -v l="$(cut -d' ' -f1 /proc/loadavg)" -v w=$((w1 - w0)) \
+      'BEGIN { printf "%.1f %.1f %d %s %.1f\n", 100*c/hz/(t1-t0), 100*x/hz/(t1-t0), m, l, w/(t1-t0) }'
 }
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
@@ -141,29 +147,30 @@ for r in $(seq 1 "$rounds"); do
     available "$s" || continue
     m=$(measure "$s")
     echo "$m" >>"$work/$s.runs"
-    echo "round $r $s: CPU $(cut -d' ' -f1 <<<"$m") %, X server $(cut -d' ' -f2 <<<"$m") %, peak $(($(cut -d' ' -f3 <<<"$m") / 1024)) MiB, load $(cut -d' ' -f4 <<<"$m")"
+    echo "round $r $s: CPU $(cut -d' ' -f1 <<<"$m") %, X server $(cut -d' ' -f2 <<<"$m") %, peak $(($(cut -d' ' -f3 <<<"$m") / 1024)) MiB, load $(cut -d' ' -f4 <<<"$m"), wake-ups $(cut -d' ' -f5 <<<"$m")/s"
   done
 done
 
 for s in "${subjects[@]}"; do
   [ -f "$work/$s.runs" ] || continue
-  echo "$s $(cut -d' ' -f1 "$work/$s.runs" | median) $(cut -d' ' -f2 "$work/$s.runs" | median) $(cut -d' ' -f3 "$work/$s.runs" | median)" >>"$work/medians"
+  echo "$s $(cut -d' ' -f1 "$work/$s.runs" | median) $(cut -d' ' -f2 "$work/$s.runs" | median) $(cut -d' ' -f3 "$work/$s.runs" | median) $(cut -d' ' -f5 "$work/$s.runs" | median)" >>"$work/medians"
 done
 
 if [ -f "$work/medians" ]; then
   echo
   awk '
-    { name[NR] = $1; cpu[$1] = $2; xcpu[$1] = $3; mem[$1] = $4 / 1024; n = NR }
-    function ratio(a, b) { return (b > 0) ? sprintf("%.2f", a / b) : "-" }
+    { name[NR] = $1; cpu[$1] = $2; xcpu[$1] = $3; mem[$1] = $4 / 1024; wake[$1] = $5; n = NR }
+    function ratio(a, b) { return (b > 0) ? sprintf(a / b < 0.1 ? "%.3f" : "%.2f", a / b) : "-" }
     END {
-      printf "| Program | CPU %% | x floor | x splitflap | x gltext | X server CPU %% | CPU + X server %% | x gltext | Peak MiB | x floor | x splitflap | x gltext |\n"
-      printf "|---|---|---|---|---|---|---|---|---|---|---|---|\n"
+      printf "| Program | CPU %% | x floor | x splitflap | x gltext | X server CPU %% | CPU + X server %% | x gltext | Peak MiB | x floor | x splitflap | x gltext | Wake-ups/s | x splitflap | x gltext |\n"
+      printf "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n"
       for (i = 1; i <= n; i++) {
         s = name[i]
-        printf "| %s | %.1f | %s | %s | %s | %.1f | %.1f | %s | %.0f | %s | %s | %s |\n", s, cpu[s],
+        printf "| %s | %.1f | %s | %s | %s | %.1f | %.1f | %s | %.0f | %s | %s | %s | %.1f | %s | %s |\n", s, cpu[s],
           ratio(cpu[s], cpu["floor"]), ratio(cpu[s], cpu["splitflap"]), ratio(cpu[s], cpu["gltext"]),
           xcpu[s], cpu[s] + xcpu[s], ratio(cpu[s] + xcpu[s], cpu["gltext"] + xcpu["gltext"]),
-          mem[s], ratio(mem[s], mem["floor"]), ratio(mem[s], mem["splitflap"]), ratio(mem[s], mem["gltext"])
+          mem[s], ratio(mem[s], mem["floor"]), ratio(mem[s], mem["splitflap"]), ratio(mem[s], mem["gltext"]),
+          wake[s], ratio(wake[s], wake["splitflap"]), ratio(wake[s], wake["gltext"])
       }
     }' "$work/medians"
 fi

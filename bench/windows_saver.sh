@@ -6,12 +6,15 @@
 # Each runs alone, WARMUP seconds untimed and then DURATION seconds measured; they take turns,
 # ROUNDS times over, so that a change in the machine's load falls on all of them. CPU is the
 # program's user + system time in % of one core (for Windows, the Wine process and the Wine
-# server together), X CPU the X server's over the same time. Then each one's start-up, exec to
+# server together), X CPU the X server's over the same time, wake-ups the voluntary context
+# switches of all their threads a second (/proc/PID/task/*/status: what powertop counts; for
+# Windows the Wine process's and the Wine server's). Then each one's start-up, exec to
 # the first frame showing the clock as tumbra_frame_probe sees it through the X server, STARTS
 # times each, taking turns. The table gives medians. Informative only: Wine is not Windows.
 #
 # Usage: bench/windows_saver.sh   (needs the default and windows presets built)
-# Environment: WARMUP (5), DURATION (20), ROUNDS (3), STARTS (5).
+# Environment: WARMUP (5), DURATION (20), ROUNDS (3), STARTS (5; 0 leaves start-up out),
+#              SUBJECTS (default "linux-2 linux-3 windows-2 windows-3").
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -30,7 +33,7 @@ warmup=${WARMUP:-5}
 duration=${DURATION:-20}
 rounds=${ROUNDS:-3}
 starts=${STARTS:-5}
-subjects=(linux-2 linux-3 windows-2 windows-3)
+read -r -a subjects <<<"${SUBJECTS:-linux-2 linux-3 windows-2 windows-3}"
 
 work=$(mktemp -d /tmp/tumbra-windows-bench.XXXXXX)
 export WINEPREFIX="$work/wine-prefix" WINEARCH=win64 WINEDLLOVERRIDES="mscoree,mshtml=" WINEDEBUG=-all
@@ -87,10 +90,12 @@ for p in /proc/[0-9]*; do
 done
 ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 hz=$(getconf CLK_TCK)
+# The voluntary context switches of all the process's threads (none for process 0).
+wakeups() { cat /proc/"$1"/task/*/status 2>/dev/null | awk '/^voluntary_ctxt_switches:/ { n += $2 } END { print n + 0 }'; }
 
-# One measured run: prints "cpu% xcpu%".
+# One measured run: prints "cpu% xcpu% wakeups/s".
 measure() {
-  local server=0 s0=0 s1=0 t0 c0 x0 t1 c1 x1
+  local server=0 s0=0 s1=0 t0 c0 x0 w0 t1 c1 x1 w1
   read -r -a cmd <<<"$(command_of "$1")"
   "${cmd[@]}" >"$work/out" 2>&1 &
   pid=$!
@@ -98,15 +103,17 @@ measure() {
   sleep "$warmup"
   kill -0 "$pid" 2>/dev/null || { echo "$1 ended early: $(cat "$work/out")" >&2; exit 1; }
   t0=$(date +%s.%N); c0=$(ticks "$pid"); x0=$(ticks "$xserver")
+  w0=$(($(wakeups "$pid") + $(wakeups "$server")))
   [ "$server" != 0 ] && s0=$(ticks "$server")
   sleep "$duration"
   c1=$(ticks "$pid"); x1=$(ticks "$xserver"); t1=$(date +%s.%N)
+  w1=$(($(wakeups "$pid") + $(wakeups "$server")))
   [ "$server" != 0 ] && s1=$(ticks "$server")
   kill -TERM "$pid"
   wait "$pid" 2>/dev/null || true
   pid=""
   awk -v c=$((c1 - c0 + s1 - s0)) -v x=$((x1 - x0)) -v hz="$hz" -v t0="$t0" -v t1="$t1" \
-    'BEGIN { printf "%.1f %.1f\n", 100*c/hz/(t1-t0), 100*x/hz/(t1-t0) }'
+    -v w=$((w1 - w0)) 'BEGIN { printf "%.2f %.2f %.1f\n", 100*c/hz/(t1-t0), 100*x/hz/(t1-t0), w/(t1-t0) }'
 }
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
@@ -115,7 +122,7 @@ for r in $(seq 1 "$rounds"); do
   for s in "${subjects[@]}"; do
     m=$(measure "$s")
     echo "$m" >>"$work/$s.runs"
-    echo "round $r $s: CPU $(cut -d' ' -f1 <<<"$m") %, X server $(cut -d' ' -f2 <<<"$m") %, load $(cut -d' ' -f1 /proc/loadavg)"
+    echo "round $r $s: CPU $(cut -d' ' -f1 <<<"$m") %, X server $(cut -d' ' -f2 <<<"$m") %, wake-ups $(cut -d' ' -f3 <<<"$m")/s, load $(cut -d' ' -f1 /proc/loadavg)"
   done
 done
 # The probe follows the first window a program maps that is not override-redirect, which Wine's
@@ -131,8 +138,10 @@ for _ in $(seq 1 "$starts"); do
 done
 
 echo
-echo "| Program | CPU % | X server CPU % | start-up to the clock, ms |"
-echo "|---|---|---|---|"
+echo "| Program | CPU % | X server CPU % | wake-ups a second | start-up to the clock, ms |"
+echo "|---|---|---|---|---|"
 for s in "${subjects[@]}"; do
-  echo "| $s | $(cut -d' ' -f1 "$work/$s.runs" | median) | $(cut -d' ' -f2 "$work/$s.runs" | median) | $(median <"$work/$s.starts") |"
+  startup=-
+  [ -s "$work/$s.starts" ] && startup=$(median <"$work/$s.starts")
+  echo "| $s | $(cut -d' ' -f1 "$work/$s.runs" | median) | $(cut -d' ' -f2 "$work/$s.runs" | median) | $(cut -d' ' -f3 "$work/$s.runs" | median) | $startup |"
 done
