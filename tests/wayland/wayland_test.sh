@@ -6,11 +6,13 @@
 # seconds, starts it again after a key ended it, and leaves nothing running after SIGTERM or when
 # the compositor goes (exit code 1). Without a compositor, tumbra-idle says what to use instead
 # and exits 2.
-# Usage: wayland_test.sh PROGRAM IDLE_PROGRAM
+# A virtual pointer's click and moves each end the clock with 0.
+# Usage: wayland_test.sh PROGRAM IDLE_PROGRAM VIRTUAL_POINTER
 # Exits 77 (skipped) without sway, grim or wtype.
 . "$(dirname "$0")/../lib.sh"
 TUMBRA_SCR=$1
 TUMBRA_IDLE=$2
+VIRTUAL_POINTER=$3
 for tool in sway swaymsg grim wtype; do
     command -v "$tool" >/dev/null || { echo "SKIP: no $tool"; exit 77; }
 done
@@ -34,7 +36,7 @@ mkdir -p "$home/runtime" "$home/bin" "$home/config/tumbra"
 chmod 0700 "$home/runtime"
 # The programs, where that user may run them (the build folder may lie under /root), with the
 # sanitizer build's helper and leak suppressions.
-cp "$TUMBRA_SCR" "$TUMBRA_IDLE" "$home/bin/"
+cp "$TUMBRA_SCR" "$TUMBRA_IDLE" "$VIRTUAL_POINTER" "$home/bin/"
 program_env=(XDG_CONFIG_HOME="$home/config")
 for name in ASAN_OPTIONS UBSAN_OPTIONS; do
     [ -n "${!name:-}" ] && program_env+=("$name=${!name}")
@@ -135,6 +137,31 @@ type_key
 expect_exit "$pid" 0 "a key"
 pid=""
 expect_no_reports "the full-screen clock"
+
+# --- the pointer --------------------------------------------------------------------------------
+# A click and a dozen moves, each through a virtual pointer of the seat.
+pointer() { as_session "$home/bin/$(basename "$VIRTUAL_POINTER")" "$@"; }
+# One pointer held for the whole part, so that the clock has its pointer from its start.
+"${SESSION[@]}" "$home/bin/$(basename "$VIRTUAL_POINTER")" hold >"$WORK/pointer.out" 2>&1 &
+pointer_pid=$!
+on_exit 'end_process "$pointer_pid"'
+wait_until "$WAIT_LIMIT" grep -q holding "$WORK/pointer.out" || fail_now "no virtual pointer: $(cat "$WORK/pointer.out")"
+for input in "click" "moves"; do
+    "${SESSION[@]}" "${program_env[@]}" "$home/bin/Tumbra.scr" /s >"$WORK/out" 2>&1 &
+    pid=$!
+    wait_until "$WAIT_LIMIT" clock_and_cover || fail_now "no clock before the $input"
+    case $input in
+        click) pointer move 1 0 click ;;
+        # Back and forth, so that no move is lost at the edge of the outputs.
+        *) pointer move 5 5 move -5 -5 move 5 5 move -5 -5 move 5 5 move -5 -5 move 5 5 \
+            move -5 -5 move 5 5 move -5 -5 move 5 5 move -5 -5 ;;
+    esac || fail "the virtual pointer failed at the $input"
+    expect_exit "$pid" 0 "a $input of the pointer"
+    pid=""
+    expect_no_reports "a $input of the pointer"
+done
+end_process "$pointer_pid"
+pointer_pid=""
 
 # --- signals ------------------------------------------------------------------------------------
 # The program ends with 0 within a second of SIGTERM, whatever the compositor does; the check
