@@ -67,17 +67,17 @@ void TClockForm::FormResize() {
 }
 
 void TClockForm::Timer1Timer() {
+    // After a sleep, or a wake at once, the ticks start again from this one, before it draws, so
+    // that a turn's frames come kTickMs apart however long a frame takes; while they do, the
+    // timer repeats on its own.
+    if (Timer1->isActive() && Timer1->interval() != kTickMs) {
+        Timer1->start(kTickMs);
+    }
     // A window destroyed by another client has closed the form; no GL call is made on it.
     if (FWindow->Gone()) {
         return;
     }
     if (FClock) {
-        // After a sleep the ticks start again from this one, before it draws, so that a turn's
-        // frames come kTickMs apart however long a frame takes; while they do, the timer repeats
-        // on its own.
-        if (Timer1->isActive() && Timer1->interval() != kTickMs) {
-            Timer1->start(kTickMs);
-        }
         FClock->Render();
         const int delay = FClock->NextTickDelay();
         if (Timer1->isActive() && delay != kTickMs) {
