@@ -151,6 +151,8 @@ TEST_F(ScreenCareFrames, AStillClockDrawsWhenThePlaceChanges) {
             EXPECT_EQ(log.back(), "Panel SwapBuffers");
             ++frames;
         }
+        // Between the steps the clock sleeps until the next second, as a still clock does.
+        EXPECT_GT(Engine->NextTickDelay(), kTickMs);
         shown = place;
     }
     // 128 places in 600 seconds: a step every four or five seconds.
