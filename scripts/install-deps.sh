@@ -13,6 +13,8 @@ packages=(
   suckless-tools faketime libfaketime fonts-dejavu-core fonts-liberation2 procps
   # holding tumbra-xscreensaver-add after each of its steps, from outside
   strace
+  # the stand-in session bus of the bus tests
+  python3
   # tests of the screen-saver hosts' files and of XScreenSaver running Tumbra
   desktop-file-utils libxml2-utils xscreensaver xscreensaver-gl util-linux passwd
   libxcb-xfixes0-dev
