@@ -104,10 +104,10 @@ bool CompositorAnswers() {
     if (!Wayland::CompositorNamed()) {
         return false;
     }
-    const bool answers =
-        Wayland::CompositorReachable(Wayland::kAnswerMs, ExitSignals::Descriptor());
-    CompositorSilent = !answers && !ExitSignals::Taken();
-    return answers;
+    const Wayland::TCompositor found =
+        Wayland::AskCompositor(Wayland::kAnswerMs, ExitSignals::Descriptor());
+    CompositorSilent = found == Wayland::TCompositor::Silent && !ExitSignals::Taken();
+    return found == Wayland::TCompositor::Answers;
 }
 
 }  // namespace

@@ -64,8 +64,9 @@ std::string SocketPath() {
 }
 
 // A socket connected to the compositor, or -1. A compositor that does not take connections
-// (its queue full) is asked again until the deadline.
-int ConnectSocket(int stopFd, TClock::time_point deadline) {
+// (its queue full) is asked again until the deadline; busy then says that one is there.
+int ConnectSocket(int stopFd, TClock::time_point deadline, bool& busy) {
+    busy = false;
     const std::string path = SocketPath();
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -81,7 +82,12 @@ int ConnectSocket(int stopFd, TClock::time_point deadline) {
         if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
             break;
         }
-        if ((errno != EAGAIN && errno != EINTR) || !Pause(stopFd, deadline)) {
+        if (errno != EAGAIN && errno != EINTR) {
+            ::close(fd);
+            return -1;
+        }
+        busy = true;
+        if (!Pause(stopFd, deadline)) {
             ::close(fd);
             return -1;
         }
@@ -135,15 +141,20 @@ bool CompositorNamed() {
     return name[0] == '/' || (runtime != nullptr && *runtime != '\0');
 }
 
-wl_display* Connect(int timeoutMs, int stopFd) {
+// The connection of Connect, and whether a compositor was there when there is none.
+static wl_display* ConnectAndTell(int timeoutMs, int stopFd, TCompositor& found) {
+    found = TCompositor::None;
     if (!CompositorNamed()) {
         return nullptr;
     }
     const auto deadline = TClock::now() + std::chrono::milliseconds(timeoutMs);
-    const int fd = ConnectSocket(stopFd, deadline);
+    bool busy = false;
+    const int fd = ConnectSocket(stopFd, deadline, busy);
     if (fd < 0) {
+        found = busy ? TCompositor::Silent : TCompositor::None;
         return nullptr;
     }
+    found = TCompositor::Silent;
     wl_display* display = wl_display_connect_to_fd(fd);
     if (display == nullptr) {
         ::close(fd);
@@ -153,20 +164,25 @@ wl_display* Connect(int timeoutMs, int stopFd) {
         wl_display_disconnect(display);
         return nullptr;
     }
+    found = TCompositor::Answers;
     return display;
+}
+
+wl_display* Connect(int timeoutMs, int stopFd) {
+    TCompositor found = TCompositor::None;
+    return ConnectAndTell(timeoutMs, stopFd, found);
 }
 
 bool RoundTrip(wl_display* display, int timeoutMs, int stopFd) {
     return RoundTripUntil(display, stopFd, TClock::now() + std::chrono::milliseconds(timeoutMs));
 }
 
-bool CompositorReachable(int timeoutMs, int stopFd) {
-    wl_display* display = Connect(timeoutMs, stopFd);
-    if (display == nullptr) {
-        return false;
+TCompositor AskCompositor(int timeoutMs, int stopFd) {
+    TCompositor found = TCompositor::None;
+    if (wl_display* display = ConnectAndTell(timeoutMs, stopFd, found)) {
+        wl_display_disconnect(display);
     }
-    wl_display_disconnect(display);
-    return true;
+    return found;
 }
 
 }  // namespace Wayland

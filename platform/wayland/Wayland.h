@@ -24,7 +24,14 @@ wl_display* Connect(int timeoutMs, int stopFd);
 // made before it.
 bool RoundTrip(wl_display* display, int timeoutMs, int stopFd);
 
-// True when WAYLAND_DISPLAY names a compositor that answers within timeoutMs.
-bool CompositorReachable(int timeoutMs, int stopFd);
+enum class TCompositor {
+    None,     // none named, or nothing takes connections at the name
+    Answers,  // answered a round trip within the bound
+    Silent,   // takes connections (or has a full queue) but did not answer in time
+};
+
+// What the compositor WAYLAND_DISPLAY names did within timeoutMs; Silent too when stopFd ended
+// the wait after a connection.
+TCompositor AskCompositor(int timeoutMs, int stopFd);
 
 }  // namespace Wayland
