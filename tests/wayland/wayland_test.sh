@@ -166,9 +166,11 @@ expect_no_reports "the full-screen clock"
 
 # --- the pointer --------------------------------------------------------------------------------
 # A click and a dozen moves, each through a virtual pointer of the seat.
-pointer() { as_session "$home/bin/$(basename "$VIRTUAL_POINTER")" "$@"; }
+# The pointer is a test tool: its own leaks at exit are no finding of the sanitizer build.
+pointer() { as_session ASAN_OPTIONS=detect_leaks=0 "$home/bin/$(basename "$VIRTUAL_POINTER")" "$@"; }
 # One pointer held for the whole part, so that the clock has its pointer from its start.
-"${SESSION[@]}" "$home/bin/$(basename "$VIRTUAL_POINTER")" hold >"$WORK/pointer.out" 2>&1 &
+"${SESSION[@]}" ASAN_OPTIONS=detect_leaks=0 "$home/bin/$(basename "$VIRTUAL_POINTER")" hold \
+    >"$WORK/pointer.out" 2>&1 &
 pointer_pid=$!
 on_exit 'end_process "$pointer_pid"'
 wait_until "$WAIT_LIMIT" grep -q holding "$WORK/pointer.out" || fail_now "no virtual pointer: $(cat "$WORK/pointer.out")"
