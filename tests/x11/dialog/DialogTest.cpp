@@ -706,6 +706,11 @@ TEST_F(DialogTest, SpaceOpensAChooserOrPressesAFlagAndTheFocusShows) {
         [&] { QTest::keyClick(form.SpeedButton9, Qt::Key_Space); });
     EXPECT_TRUE(opened);
     EXPECT_EQ(form.Clock()->GetFrameColor(), 0xFF0000u);
+    // Without a window manager the closed chooser can leave no window active, and a widget of an
+    // inactive window never has the focus: give the keyboard back to the dialog, as a user's click
+    // would.
+    form.activateWindow();
+    ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == &form; }));
 
     // Space on a flag presses it: the next tick shows its language.
     const QImage unfocused = form.SpeedButton5->grab().toImage();
