@@ -101,7 +101,28 @@ void EngineTickTurning(benchmark::State& state) {
     }
 }
 
+// A still tick with care for the screen on: the place on the circle looked up as well, nothing
+// drawn (the scene stands at the same place within the second).
+void EngineTickStillScreenCare(benchmark::State& state) {
+    TRig rig;
+    rig.Engine->SetScreenCare(true);
+    rig.Engine->Render();  // the scene moves to its place once
+    for (auto _ : state) {
+        rig.Engine->Render();
+    }
+}
+
+// Care for the screen's path for a 4K monitor, made when the engine first moves the scene and
+// after each resize that changes the circle's radius.
+void ScreenCarePathFor4K(benchmark::State& state) {
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ScreenCarePath(ScreenCareRadius(3840, 2160)));
+    }
+}
+
 BENCHMARK(EngineTickStill)->Unit(benchmark::kMicrosecond);
+BENCHMARK(EngineTickStillScreenCare)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ScreenCarePathFor4K)->Unit(benchmark::kMicrosecond);
 BENCHMARK(EngineTickStillSkipped)->Unit(benchmark::kMicrosecond);
 BENCHMARK(EngineTickTurning)->Unit(benchmark::kMicrosecond);
 

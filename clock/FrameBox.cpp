@@ -7,7 +7,7 @@
 #include "Face.h"
 #include "Projection.h"
 
-TBox DrumBox(int width, int height, double position, double angle) {
+TBox DrumBox(int width, int height, double position, double angle, int shiftX, int shiftY) {
     TFrustum f;
     if (!FrustumFor(width, height, f)) {
         return {};
@@ -16,10 +16,10 @@ TBox DrumBox(int width, int height, double position, double angle) {
     double bottom = left, top = -left;
     for (const TScenePoint& p : DrumQuad(Drum::kHalfWidth, Drum::kHalfHeight, angle).Corners) {
         const TWindowPoint w = ToWindow(width, height, f, {p.X, p.Y + position, p.Z});
-        left = std::min(left, w.X);
-        right = std::max(right, w.X);
-        bottom = std::min(bottom, w.Y);
-        top = std::max(top, w.Y);
+        left = std::min(left, w.X + shiftX);
+        right = std::max(right, w.X + shiftX);
+        bottom = std::min(bottom, w.Y + shiftY);
+        top = std::max(top, w.Y + shiftY);
     }
     // A pixel is drawn when its centre lies inside the quad: the whole pixels from the one
     // under the leftmost corner to the one under the rightmost, and one more on every side for

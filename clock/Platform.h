@@ -117,7 +117,7 @@ class TPanel {
     // True when the panel can show a box of the back buffer alone (ShowBox): the rest of the
     // screen keeps what it shows. A panel that cannot shows every frame with SwapBuffers.
     virtual bool CanShowBox() const { return false; }
-    // Shows the box of the back buffer on the screen, in the viewport's pixels (x from the left,
+    // Shows the box of the back buffer on the screen, in the window's pixels (x from the left,
     // y from the bottom), and leaves the back buffer as it is. The content counts as lost, as
     // after SwapBuffers, when the box could not be shown.
     virtual void ShowBox(const TBox& /*box*/) {}
@@ -143,7 +143,17 @@ class IKeyStore {
     virtual ~IKeyStore() = default;
     // The stored text, or "" when the store, the group or the key is missing.
     virtual std::string ReadString(const std::string& group, const std::string& key) = 0;
+    // A switch of the program: true when the key holds 1, false when it is missing, holds 0 or
+    // anything else, or cannot be read; it never throws. A store of text holds 1 as the text
+    // "1" (space around it dropped), which is what this does; the registry overrides it.
+    virtual bool ReadSwitch(const std::string& group, const std::string& key);
 };
+
+// The key-store group of the program's own switches, which the settings file does not hold,
+// and their keys: the clock on every monitor, and the slow shift of the scene against burn-in.
+inline constexpr const char* kSwitchGroup = "Software/Tumbra";
+inline constexpr const char* kMonitorsSwitch = "Monitors";
+inline constexpr const char* kScreenCareSwitch = "ScreenCare";
 
 // A file opened for reading, positioned at its start. It stays open, and locked against other
 // processes, until the object goes.

@@ -146,16 +146,23 @@ void TTumbra::Render() {
         return;
     }
 
-    const TFace face = FaceAt(FPlatform.Clock->Now());
+    const TTimeOfDay now = FPlatform.Clock->Now();
+    const TFace face = FaceAt(now);
     const std::string& caption = face.Caption;
     const int(&values)[3] = face.Values;
-    const TFramePlan plan = PlanFrame(caption, values);
+    const TShift shift = ShiftAt(now);
+    const TFramePlan plan = PlanFrame(caption, values, shift);
     if (plan.Kind == TFramePlan::None) {
         return;
     }
     const bool whole = plan.Kind == TFramePlan::Whole;
 
     FHost->MakeCurrent();
+    if (shift != FShift) {
+        // The whole scene moves with the viewport; the strip it leaves is cleared below.
+        gl.Viewport(shift.X, shift.Y, FViewWidth, FViewHeight);
+        FShift = shift;
+    }
     if (!whole) {
         gl.Scissor(plan.Area.X, plan.Area.Y, plan.Area.Width, plan.Area.Height);
         gl.Enable(GLEnum::kScissorTest);
@@ -196,7 +203,8 @@ int TTumbra::NextTickDelay() {
     }
     const TTimeOfDay now = FPlatform.Clock->Now();
     const TFace face = FaceAt(now);
-    return TickDelay(now, PlanFrame(face.Caption, face.Values).Kind == TFramePlan::None);
+    return TickDelay(now,
+                     PlanFrame(face.Caption, face.Values, ShiftAt(now)).Kind == TFramePlan::None);
 }
 
 TTumbra::TFace TTumbra::FaceAt(const TTimeOfDay& now) const {
@@ -209,7 +217,24 @@ TTumbra::TFace TTumbra::FaceAt(const TTimeOfDay& now) const {
     return face;
 }
 
-TTumbra::TFramePlan TTumbra::PlanFrame(const std::string& caption, const int (&values)[3]) const {
+void TTumbra::SetScreenCare(bool on) {
+    FScreenCare = on;
+}
+
+TShift TTumbra::ShiftAt(const TTimeOfDay& now) {
+    if (!FScreenCare) {
+        return {};
+    }
+    const int radius = ScreenCareRadius(FViewWidth, FViewHeight);
+    if (radius != FCareRadius) {
+        FCarePath = ScreenCarePath(radius);
+        FCareRadius = radius;
+    }
+    return ScreenCareShift(FCarePath, now);
+}
+
+TTumbra::TFramePlan TTumbra::PlanFrame(const std::string& caption, const int (&values)[3],
+                                       const TShift& shift) const {
     TFramePlan plan;
     bool changed = false;
     bool changing[3] = {false, false, false};
@@ -219,7 +244,7 @@ TTumbra::TFramePlan TTumbra::PlanFrame(const std::string& caption, const int (&v
     }
     // The screen may not show the last frame, or more than the drums' turns and faces changed.
     if (FPlatform.DrawEveryTick || FProjectionChanged || FSettingsChanged || FHost->ContentLost() ||
-        caption != FDrums[0]->Caption()) {
+        caption != FDrums[0]->Caption() || shift != FShift) {
         plan.Kind = TFramePlan::Whole;
         return plan;
     }
@@ -236,10 +261,10 @@ TTumbra::TFramePlan TTumbra::PlanFrame(const std::string& caption, const int (&v
     TBox next[3];
     for (int i = 0; i < DrumCount(); ++i) {
         const double position = FDrums[i]->Position();
-        next[i] = DrumBox(w, h, position, FDrums[i]->NextAngle(values[i]));
+        next[i] = DrumBox(w, h, position, FDrums[i]->NextAngle(values[i]), shift.X, shift.Y);
         if (changing[i]) {
-            plan.Area =
-                plan.Area.Union(DrumBox(w, h, position, FDrums[i]->LastAngle())).Union(next[i]);
+            const TBox last = DrumBox(w, h, position, FDrums[i]->LastAngle(), shift.X, shift.Y);
+            plan.Area = plan.Area.Union(last).Union(next[i]);
         }
     }
     // Most of the screen: one whole frame costs less than a box nearly as large. (A box with
@@ -301,6 +326,8 @@ void TTumbra::Resize() {
     FHost->MakeCurrent();
     IGL& gl = *FPlatform.GL;
     gl.Viewport(0, 0, w, h);
+    // The next tick moves the viewport to the place for the new size.
+    FShift = {};
     gl.MatrixMode(GLEnum::kProjection);
     gl.LoadIdentity();
     gl.Frustum(f.Left, f.Right, f.Bottom, f.Top, Camera::kNear, Camera::kFar);

@@ -8,6 +8,7 @@
 #include "Drumlet.h"
 #include "Exception.h"
 #include "Platform.h"
+#include "ScreenCare.h"
 #include "Types.h"
 
 // How long to wait for the next tick, in milliseconds, at the time now. A clock that has
@@ -40,6 +41,11 @@ class TTumbra {
     void SetFont(TFont* font);
     void Set24Hour(const bool& on);
     void SetShowSeconds(const bool& on);
+    // Care for the screen: while on, the whole scene stands moved by ScreenCareShift for the
+    // time of day on a circle fitted to the panel, and a tick draws when that place changes.
+    // Off, as it starts, the scene stands where it always does.
+    void SetScreenCare(bool on);
+    bool GetScreenCare() const { return FScreenCare; }
 
     // One tick. The first tick of the process sets up the surface and only clears it. A later
     // tick draws when a drum turns or starts a turn, a face was painted since the last frame,
@@ -51,7 +57,8 @@ class TTumbra {
     // How long the window may wait before the next tick, read after a tick: kTickMs when a tick
     // now would draw (before the first frame, while a drum turns, a face was painted, the
     // projection changed, the content was lost, or the time moved on since the last tick),
-    // otherwise TickDelay's sleep for a still clock.
+    // otherwise TickDelay's sleep for a still clock. Care for the screen moves the scene at
+    // whole seconds only, so the sleep wakes for each of its steps.
     int NextTickDelay();
     // Viewport and projection from the host's client size; the next tick draws.
     void Resize();
@@ -85,7 +92,10 @@ class TTumbra {
         int Values[3] = {0, 0, 0};
     };
     TFace FaceAt(const TTimeOfDay& now) const;
-    TFramePlan PlanFrame(const std::string& caption, const int (&values)[3]) const;
+    TFramePlan PlanFrame(const std::string& caption, const int (&values)[3],
+                         const TShift& shift) const;
+    // Where care for the screen puts the scene at the time of day: {0, 0} while it is off.
+    TShift ShiftAt(const TTimeOfDay& now);
 
     bool FGLReady;
     bool FShowSeconds = false;
@@ -106,4 +116,10 @@ class TTumbra {
     bool FSettingsChanged = true;
     // The viewport the projection was set for.
     int FViewWidth = 0, FViewHeight = 0;
+    // Care for the screen: on or off, the place the viewport stands moved to, and the circle's
+    // path for the panel's size (its radius kept to tell when the size changes it).
+    bool FScreenCare = false;
+    TShift FShift;
+    std::vector<TShift> FCarePath;
+    int FCareRadius = -1;
 };

@@ -155,6 +155,8 @@ void TForm1::FitScreen() {
 void TForm1::FormCreate() {
     FScreenSaver.SetRunning(true);
     FClock = std::make_unique<TTumbra>(Panel1.get(), FApp.Platform());
+    // The full-screen clock alone moves against burn-in, when the user switched it on.
+    FClock->SetScreenCare(FApp.Platform().Keys->ReadSwitch(kSwitchGroup, kScreenCareSwitch));
 }
 
 void TForm1::FormDestroy() {

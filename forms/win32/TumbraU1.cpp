@@ -121,6 +121,8 @@ void TForm1::FollowDisplay() {
 void TForm1::FormCreate() {
     SystemParametersInfoW(SPI_SETSCREENSAVERRUNNING, 1, nullptr, 0);
     FClock = std::make_unique<TTumbra>(&Panel1, FApp.Platform());
+    // The full-screen clock alone moves against burn-in, when the user switched it on.
+    FClock->SetScreenCare(FApp.Platform().Keys->ReadSwitch(kSwitchGroup, kScreenCareSwitch));
 }
 
 void TForm1::FormDestroy() {

@@ -103,3 +103,19 @@ std::string TRegistryKeyStore::ReadString(const std::string& group, const std::s
     }
     return Narrow(text);
 }
+
+bool TRegistryKeyStore::ReadSwitch(const std::string& group, const std::string& key) {
+    std::string path = group;
+    std::replace(path.begin(), path.end(), '/', '\\');
+    TKey open;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, Widen(path).c_str(), 0, KEY_READ, open.Out()) !=
+        ERROR_SUCCESS) {
+        return false;
+    }
+    DWORD type = 0;
+    DWORD value = 0;
+    DWORD size = sizeof value;
+    const LONG status = RegQueryValueExW(open.Get(), Widen(key).c_str(), nullptr, &type,
+                                         reinterpret_cast<BYTE*>(&value), &size);
+    return status == ERROR_SUCCESS && type == REG_DWORD && size == sizeof value && value == 1;
+}

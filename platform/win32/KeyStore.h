@@ -10,4 +10,7 @@ class TRegistryKeyStore final : public IKeyStore {
     // variables put in (one that is not set stays as written). Throws Exception when the value is
     // there but is no string, or cannot be read.
     std::string ReadString(const std::string& group, const std::string& key) override;
+    // True for a REG_DWORD value of 1 only; false for any other number or type, no value, no
+    // key, or a value that cannot be read.
+    bool ReadSwitch(const std::string& group, const std::string& key) override;
 };

@@ -64,6 +64,39 @@ TEST(XdgKeyStore, ReadsTheTextAUserWrites) {
     }
 }
 
+// The program's switches: "1" alone is on; whatever else the store holds, or a store that
+// cannot be read, is off and no error.
+TEST(XdgKeyStore, ASwitchIsOnForOneOnly) {
+    TTempDir config;
+    TEnvVar xdg("XDG_CONFIG_HOME", config.Path().c_str());
+    TXdgKeyStore keys;
+    EXPECT_FALSE(keys.ReadSwitch(kSwitchGroup, kMonitorsSwitch)) << "no store";
+    const struct {
+        const char* Value;  // nullptr: no key
+        bool On;
+    } kCases[] = {
+        {nullptr, false}, {"1", true},     {" 1 ", true},  {"\"1\"", true}, {"0", false},
+        {"", false},      {"2", false},    {"-1", false},  {"01", false},   {"1.0", false},
+        {"on", false},    {"true", false}, {"yes", false}, {"1 1", false},  {"\xEF\xBC\x91", false},
+    };
+    for (const auto& c : kCases) {
+        const std::string entry = c.Value == nullptr ? "" : std::string("ScreenCare=") + c.Value;
+        WriteText(config / "tumbra/registry.ini",
+                  "[Control Panel/Desktop]\nScreenCare=1\nMonitors=1\n[Software/Tumbra]\n" + entry +
+                      "\n[Other]\nMonitors=1\n");
+        const std::string what = c.Value == nullptr ? "no key" : c.Value;
+        EXPECT_EQ(keys.ReadSwitch(kSwitchGroup, kScreenCareSwitch), c.On) << what;
+        // The other switch stays off: its key is only in other groups.
+        EXPECT_FALSE(keys.ReadSwitch(kSwitchGroup, kMonitorsSwitch)) << what;
+    }
+    WriteText(config / "tumbra/registry.ini", "[software/tumbra]\nmonitors=1\n");
+    EXPECT_TRUE(keys.ReadSwitch(kSwitchGroup, kMonitorsSwitch)) << "letter case of names";
+    // A store that cannot be read: the switch is off and nothing is thrown.
+    std::filesystem::remove(config / "tumbra/registry.ini");
+    ::mkdir((config / "tumbra/registry.ini").c_str(), 0755);
+    EXPECT_FALSE(keys.ReadSwitch(kSwitchGroup, kMonitorsSwitch)) << "a folder";
+}
+
 // Paths are bytes: spaces, UTF-8 and a Latin-1 folder name all come back as they were written.
 const std::string kStorePaths[] = {
     "/home/j\xC3\xBCrgen/My Settings/Tumbra \xE6\x97\xA5.ini",

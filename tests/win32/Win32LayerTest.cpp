@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
+#include <cwchar>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -330,6 +332,56 @@ TEST(RegistryKeyStore, TheStoredPathOrTheFileBesideTheProgram) {
 }
 
 // The file the build leaves beside the program is the codec's record for the defaults.
+// The program's switches: only a REG_DWORD of 1 is on; no key, no value, other numbers, text
+// and other types are off, and none of them is an error.
+TEST(RegistryKeyStore, ASwitchIsOnForTheNumberOneOnly) {
+    const std::wstring kKey = L"Software\\Tumbra";
+    const std::wstring kValue = Widen(kScreenCareSwitch);
+    TRegistryKeyStore keys;
+    RegDeleteKeyW(HKEY_CURRENT_USER, kKey.c_str());
+    EXPECT_FALSE(keys.ReadSwitch(kSwitchGroup, kScreenCareSwitch)) << "no key";
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kKey.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_FALSE(keys.ReadSwitch(kSwitchGroup, kScreenCareSwitch)) << "no value";
+    const auto dword = [](DWORD v) {
+        TBytes b(sizeof v);
+        std::memcpy(b.data(), &v, sizeof v);
+        return b;
+    };
+    const auto text = [](const wchar_t* t) {
+        const auto* p = reinterpret_cast<const std::uint8_t*>(t);
+        return TBytes(p, p + (std::wcslen(t) + 1) * sizeof(wchar_t));
+    };
+    const struct {
+        const char* What;
+        DWORD Type;
+        TBytes Data;
+        bool On;
+    } kCases[] = {
+        {"1", REG_DWORD, dword(1), true},
+        {"0", REG_DWORD, dword(0), false},
+        {"2", REG_DWORD, dword(2), false},
+        {"all bits", REG_DWORD, dword(0xFFFFFFFF), false},
+        {"the text 1", REG_SZ, text(L"1"), false},
+        {"the expandable text 1", REG_EXPAND_SZ, text(L"1"), false},
+        {"a 64-bit 1", REG_QWORD, {1, 0, 0, 0, 0, 0, 0, 0}, false},
+        {"binary bytes of 1", REG_BINARY, dword(1), false},
+        {"a short DWORD", REG_DWORD, {1}, false},
+    };
+    for (const auto& c : kCases) {
+        ASSERT_EQ(RegSetValueExW(key, kValue.c_str(), 0, c.Type, c.Data.data(),
+                                 static_cast<DWORD>(c.Data.size())),
+                  ERROR_SUCCESS)
+            << c.What;
+        EXPECT_EQ(keys.ReadSwitch(kSwitchGroup, kScreenCareSwitch), c.On) << c.What;
+        EXPECT_FALSE(keys.ReadSwitch(kSwitchGroup, kMonitorsSwitch)) << c.What;
+    }
+    RegCloseKey(key);
+    RegDeleteKeyW(HKEY_CURRENT_USER, kKey.c_str());
+}
+
 TEST(DefaultSettings, TheBuiltFileHoldsTheDefaults) {
     TFont font;
     font.Color = clWhite;

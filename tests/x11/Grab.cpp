@@ -2,8 +2,10 @@
 // end-to-end tests and for looking at the clock by hand. With --cursor it prints instead whether
 // the pointer's present cursor shows any pixel ("cursor visible") or none ("cursor blank").
 // With --watch it samples one screen point over and over, cheaply enough to see a drum's turn,
-// printing "MILLISECONDS rrggbb" for each sample.
-// Usage: tumbra_grab FILE.png [X,Y ...]
+// printing "MILLISECONDS rrggbb" for each sample. A point "extent" prints instead the smallest
+// box that holds every pixel that is not black, as "LEFT TOP RIGHT BOTTOM" (inclusive), or
+// "none".
+// Usage: tumbra_grab FILE.png [X,Y | extent ...]
 //        tumbra_grab --cursor
 //        tumbra_grab --watch X,Y INTERVAL_MS COUNT
 
@@ -17,6 +19,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -115,6 +118,26 @@ int main(int argc, char** argv) {
         return 1;
     }
     for (int i = 2; i < argc; ++i) {
+        if (std::strcmp(argv[i], "extent") == 0) {
+            int left = image.width(), top = image.height(), right = -1, bottom = -1;
+            for (int y = 0; y < image.height(); ++y) {
+                const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+                for (int x = 0; x < image.width(); ++x) {
+                    if ((row[x] & 0xFFFFFF) != 0) {
+                        left = std::min(left, x);
+                        right = std::max(right, x);
+                        top = std::min(top, y);
+                        bottom = std::max(bottom, y);
+                    }
+                }
+            }
+            if (right < 0) {
+                std::printf("none\n");
+            } else {
+                std::printf("%d %d %d %d\n", left, top, right, bottom);
+            }
+            continue;
+        }
         int x = 0, y = 0;
         if (std::sscanf(argv[i], "%d,%d", &x, &y) != 2 || !image.valid(x, y)) {
             std::fprintf(stderr, "bad point %s\n", argv[i]);

@@ -2,7 +2,8 @@
 # The full-screen clock as a user starts it ("Tumbra.scr /s"), driven with real X input.
 # Usage: saver_test.sh PROGRAM GRAB CASE
 #   CASE: screen | stored | moves | key | click | wheel | flag | setup-failure | need-palette |
-#         window-closed | output-off | focus-taken | grab-held | clock-moved
+#         window-closed | output-off | focus-taken | grab-held | clock-moved |
+#         screen-care
 #   (need-palette needs a display of 16-bit colour only; focus-taken and grab-held need
 #   TUMBRA_TEST_HOST, the test host program of the preview tests)
 # (signals_test.sh covers the termination signals.)
@@ -100,6 +101,53 @@ case "$case_name" in
         saver_ends
         cmp -s "$WORK/stored.ini" "$WORK/stored.before" ||
             fail "the saver changed the settings file"
+        ;;
+
+    screen-care)
+        # The switch in the key store moves the whole clock round a circle of 16 pixels (1.5 %
+        # of 1080) with the time of day: at 10:37:20 near its lowest point, at 10:42:20 near its
+        # highest. Off, the clock stands exactly where it always does.
+        [ "$screen_h" = 1080 ] || fail_now "needs a screen 1080 pixels high, not $screen_h"
+        mkdir -p "$WORK/config/tumbra"
+        # extent_is TOP_MIN TOP_MAX: the clock's drums (every pixel not black) span the width
+        # and height they do unmoved, their left edge within 5 pixels of it, their top edge TOP_MIN
+        # to TOP_MAX pixels below where it is unmoved (negative: above).
+        extent_is() {
+            local l t r b
+            read -r l t r b < <(screen_colors extent)
+            [ "$l" != none ] || return 1
+            [ "$((r - l)) $((b - t))" = "$((still_r - still_l)) $((still_b - still_t))" ] &&
+                [ $((l - still_l)) -ge -5 ] && [ $((l - still_l)) -le 5 ] &&
+                [ $((t - still_t)) -ge "$1" ] && [ $((t - still_t)) -le "$2" ]
+        }
+        show_extent() { echo "the clock spans $(screen_colors extent) (unmoved $still_l $still_t $still_r $still_b)"; }
+
+        printf '[Software/Tumbra]\nScreenCare=0\nMonitors=0\n' >"$WORK/config/tumbra/registry.ini"
+        start_saver
+        saver_window
+        wait_for_screen "the expected clock" \
+            "$(scene_point -4.0 0) 1e1e1e" "$(scene_point 4.0 0) 1e1e1e" \
+            "$(scene_point -2.25 2.8) 1e1e1e" "$(scene_point 2.25 -2.8) 1e1e1e" \
+            "$(scene_point -3.6 2.3) 0f0f0f" "$(scene_point 0 0) 000000" \
+            "$(scene_point -4.4 0) 000000" "$(scene_point 4.4 0) 000000" \
+            "$(scene_point 2.25 3.2) 000000" "$(scene_point 2.25 -3.2) 000000"
+        read -r still_l still_t still_r still_b < <(screen_colors extent)
+        kill -TERM "$pid"
+        saver_ends
+
+        printf '[Software/Tumbra]\nScreenCare=1\n' >"$WORK/config/tumbra/registry.ini"
+        start_saver
+        saver_window
+        wait_until "$WAIT_LIMIT" extent_is 12 17 || fail "at 10:37 not moved down: $(show_extent)"
+        kill -TERM "$pid"
+        saver_ends
+
+        faketime_env "@2026-03-04 10:42:20"
+        start_saver
+        saver_window
+        wait_until "$WAIT_LIMIT" extent_is -17 -12 || fail "at 10:42 not moved up: $(show_extent)"
+        kill -TERM "$pid"
+        saver_ends
         ;;
 
     moves)
