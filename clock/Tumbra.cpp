@@ -23,8 +23,8 @@ class TFlagGuard {
 
 }  // namespace
 
-TTumbra::TTumbra(TPanel* host, TPlatform& platform)
-    : FGLReady(false), FHost(host), FPlatform(platform) {
+TTumbra::TTumbra(TPanel* host, TPlatform& platform, TFirstTick firstTick)
+    : FGLReady(false), FFirstTick(firstTick), FHost(host), FPlatform(platform) {
     FFont = std::make_unique<TFont>();
     FFont->Color = clWhite;
     FFileName = ResolveSettingsPath();
@@ -128,7 +128,7 @@ void TTumbra::Render() {
     TFlagGuard rendering(FRendering);
     IGL& gl = *FPlatform.GL;
 
-    if (!FPlatform.GLInitDone) {
+    if (!FirstTickDone()) {
         if (InitGL()) {
             Resize();
             gl.Clear(GLEnum::kColorBufferBit);
@@ -138,7 +138,11 @@ void TTumbra::Render() {
             // No context: no GL call may follow. The loop ends when control returns to it.
             FPlatform.App->Terminate();
         }
-        FPlatform.GLInitDone = true;
+        if (FFirstTick == TFirstTick::OfEngine) {
+            FOwnFirstTickDone = true;
+        } else {
+            FPlatform.GLInitDone = true;
+        }
         return;
     }
     // Without a context there is nothing to draw on; the application is already ending.
@@ -190,6 +194,10 @@ void TTumbra::Render() {
     }
 }
 
+bool TTumbra::FirstTickDone() const {
+    return FFirstTick == TFirstTick::OfEngine ? FOwnFirstTickDone : FPlatform.GLInitDone;
+}
+
 int TickDelay(const TTimeOfDay& now, bool still) {
     if (!still) {
         return kTickMs;
@@ -198,7 +206,7 @@ int TickDelay(const TTimeOfDay& now, bool still) {
 }
 
 int TTumbra::NextTickDelay() {
-    if (!FPlatform.GLInitDone || !FGLReady) {
+    if (!FirstTickDone() || !FGLReady) {
         return kTickMs;
     }
     const TTimeOfDay now = FPlatform.Clock->Now();

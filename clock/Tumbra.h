@@ -19,13 +19,19 @@
 // zone shows within a second.
 int TickDelay(const TTimeOfDay& now, bool still);
 
+// Whose first tick sets up an engine's surface. A process that shows one clock has one first
+// tick, the process's (TPlatform::GLInitDone), which every engine of the process shares. A clock
+// beside it (one on each further monitor) has a first tick of its own, which leaves the
+// process's flag as it is.
+enum class TFirstTick { OfProcess, OfEngine };
+
 // The clock engine: holds the settings, owns the drums and the panel's OpenGL context, and on
 // every tick maps the time of day onto the drums and draws one frame, unless that frame would be
 // the one already on screen: a still clock makes no GL call.
 class TTumbra {
   public:
     // Loads the settings file; throws Exception when it exists but cannot be read.
-    TTumbra(TPanel* host, TPlatform& platform);
+    TTumbra(TPanel* host, TPlatform& platform, TFirstTick firstTick = TFirstTick::OfProcess);
     ~TTumbra();
     TTumbra(const TTumbra&) = delete;
     TTumbra& operator=(const TTumbra&) = delete;
@@ -47,12 +53,13 @@ class TTumbra {
     void SetScreenCare(bool on);
     bool GetScreenCare() const { return FScreenCare; }
 
-    // One tick. The first tick of the process sets up the surface and only clears it. A later
-    // tick draws when a drum turns or starts a turn, a face was painted since the last frame,
-    // the projection was set, or the panel's content was lost; otherwise it makes no GL call at
-    // all. When only some drums change (a turn, the face painted at its end) and the panel can
-    // show a box alone, the tick redraws and shows only the box those drums cover between the
-    // last frame and this one; everything else draws and swaps the whole frame.
+    // One tick. The first tick (the process's, or the engine's own: TFirstTick) sets up the
+    // surface and only clears it. A later tick draws when a drum turns or starts a turn, a face was
+    // painted since the last frame, the projection was set, or the panel's content was lost;
+    // otherwise it makes no GL call at all. When only some drums change (a turn, the face painted
+    // at its end) and the panel can show a box alone, the tick redraws and shows only the box those
+    // drums cover between the last frame and this one; everything else draws and swaps the whole
+    // frame.
     void Render();
     // How long the window may wait before the next tick, read after a tick: kTickMs when a tick
     // now would draw (before the first frame, while a drum turns, a face was painted, the
@@ -67,6 +74,8 @@ class TTumbra {
 
     // Read access for tests, benchmarks and the windows.
     bool GLReady() const { return FGLReady; }
+    // The first tick, which sets up the surface, has run.
+    bool FirstTickDone() const;
     const std::string& FileName() const { return FFileName; }
     int DrumCount() const { return FShowSeconds ? 3 : 2; }
     const TDrumlet& Drum(int index) const { return *FDrums[index]; }
@@ -98,6 +107,9 @@ class TTumbra {
     TShift ShiftAt(const TTimeOfDay& now);
 
     bool FGLReady;
+    TFirstTick FFirstTick;
+    // The engine's own first tick has run (TFirstTick::OfEngine).
+    bool FOwnFirstTickDone = false;
     bool FShowSeconds = false;
     bool F24Hour = false;
     TColor FFrameColor = 0x1E1E1E;

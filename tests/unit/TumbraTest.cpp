@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "EngineFixture.h"
+#include "clock/Face.h"
 
 namespace {
 
@@ -221,6 +222,51 @@ TEST_F(EngineTest, FirstTickSetsUpTheSurfaceAndDrawsNoDrum) {
     Tick();
     EXPECT_EQ(Fakes.GL.Quads.size(), 2u);
     EXPECT_EQ(CountPrefix(Fakes.Log, "Panel SetPixelFormat"), 1);
+}
+
+// Clocks beside the first (one on each further monitor) set up their own surfaces at their own
+// first ticks, in any order, and leave the process's first tick to the engine that shares it.
+TEST_F(EngineTest, EnginesWithTheirOwnFirstTickEachSetUpTheirSurface) {
+    const std::vector<std::string> kSetUp = {"SetPixelFormat", "DescribePixelFormat",
+                                             "CreateContext", "MakeCurrent", "SwapBuffers"};
+    TFakePanel beside;
+    auto own = std::make_unique<TTumbra>(&beside, Fakes.Platform, TFirstTick::OfEngine);
+    EXPECT_FALSE(own->FirstTickDone());
+    EXPECT_EQ(own->NextTickDelay(), kTickMs);
+    own->Render();
+    EXPECT_EQ(beside.Calls, kSetUp);
+    EXPECT_TRUE(own->GLReady());
+    EXPECT_TRUE(own->FirstTickDone());
+    EXPECT_FALSE(Fakes.Platform.GLInitDone);
+    EXPECT_TRUE(Fakes.GL.Quads.empty());
+
+    // The process's first tick is still to come, and comes once.
+    Make();
+    EXPECT_FALSE(Engine->FirstTickDone());
+    Tick();
+    EXPECT_TRUE(Fakes.Platform.GLInitDone);
+    EXPECT_TRUE(Engine->GLReady());
+    EXPECT_TRUE(Fakes.GL.Quads.empty());
+    EXPECT_EQ(CountPrefix(Fakes.Log, "Panel CreateContext"), 1);
+
+    // From then on each draws the clock on its own panel.
+    own->Render();
+    EXPECT_EQ(Fakes.GL.Quads.size(), 2u);
+    Tick();
+    EXPECT_EQ(Fakes.GL.Quads.size(), 4u);
+
+    // After the process's first tick, a further engine of its own still sets up its surface;
+    // one that shares the process's does not.
+    TFakePanel late;
+    TTumbra lateOwn(&late, Fakes.Platform, TFirstTick::OfEngine);
+    lateOwn.Render();
+    EXPECT_EQ(late.Calls, kSetUp);
+    TFakePanel shared;
+    TTumbra lateShared(&shared, Fakes.Platform);
+    EXPECT_TRUE(lateShared.FirstTickDone());
+    lateShared.Render();
+    EXPECT_TRUE(shared.Calls.empty());
+    EXPECT_FALSE(lateShared.GLReady());
 }
 
 TEST_F(EngineTest, LaterTickClearsPlacesTheCameraDrawsCaptionFirstAndSwaps) {
