@@ -3,8 +3,12 @@
 bool IKeyStore::ReadSwitch(const std::string& group, const std::string& key) {
     // A store that cannot be read leaves every switch off: a switch never stops the program.
     try {
-        return ReadString(group, key) == "1";
+        return LoadSwitch(group, key);
     } catch (...) {
         return false;
     }
+}
+
+bool IKeyStore::LoadSwitch(const std::string& group, const std::string& key) {
+    return ReadString(group, key) == "1";
 }

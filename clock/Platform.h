@@ -137,16 +137,23 @@ class IApplication {
     virtual std::string ExeName() = 0;
 };
 
-// The per-user key store that may name the settings file.
+// The per-user key store that may name the settings file, and holds the program's switches.
 class IKeyStore {
   public:
     virtual ~IKeyStore() = default;
     // The stored text, or "" when the store, the group or the key is missing.
     virtual std::string ReadString(const std::string& group, const std::string& key) = 0;
     // A switch of the program: true when the key holds 1, false when it is missing, holds 0 or
-    // anything else, or cannot be read; it never throws. A store of text holds 1 as the text
-    // "1" (space around it dropped), which is what this does; the registry overrides it.
+    // anything else, or cannot be read; it never throws.
     virtual bool ReadSwitch(const std::string& group, const std::string& key);
+    // The same for a caller that must tell a switch that is off from one that cannot be read:
+    // throws Exception when the store or the value cannot be read. A store of text holds 1 as
+    // the text "1" (space around it dropped), which is what this does; the registry overrides
+    // it.
+    virtual bool LoadSwitch(const std::string& group, const std::string& key);
+    // Stores a switch as 1 or 0. Throws Exception when it cannot be stored; the store then holds
+    // what it held.
+    virtual void WriteSwitch(const std::string& group, const std::string& key, bool on) = 0;
 };
 
 // The key-store group of the program's own switches, which the settings file does not hold,

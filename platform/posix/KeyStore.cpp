@@ -2,10 +2,13 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -97,7 +100,193 @@ bool InGroup(const TStoreLine& line, std::string_view group) {
     return line.NamedGroup && SameName(line.Name, group);
 }
 
+std::string ParentOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The file a path leads to through its symbolic links, which may not exist yet.
+std::string FollowLinks(std::string path) {
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            return path;
+        }
+        std::string target(4096, '\0');
+        const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+        if (n < 0 || static_cast<std::size_t>(n) >= target.size()) {
+            throw Exception("Cannot follow the link \"" + path + "\". " +
+                            std::strerror(n < 0 ? errno : ENAMETOOLONG));
+        }
+        target.resize(static_cast<std::size_t>(n));
+        path = target.front() == '/' ? target : ParentOf(path) + "/" + target;
+    }
+    throw Exception("Cannot follow the link \"" + path + "\". " + std::strerror(ELOOP));
+}
+
+mode_t CurrentUmask() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+
+enum class TWrite { Done, Changed };
+
+// Puts text in the store's place as one step: a new file beside it takes the text, the store's
+// mode and owner, and then swaps places with the store, which is at its name at every moment.
+// When what it swapped out is not the text that was read (another program wrote the store
+// meanwhile), that is swapped back and the caller edits it anew (Changed). A store that is a
+// symbolic link stays one: the file it leads to is the one replaced.
+TWrite WriteStore(const std::string& store, const std::string& read, const std::string& text) {
+    const std::string target = FollowLinks(store);
+    const auto fail = [&](int error) {
+        throw Exception("Cannot write the key store \"" + store + "\". " + std::strerror(error));
+    };
+    TXdgKeyStore::RefuseReadOnly(store);
+    struct stat st {};
+    const bool existed = ::stat(target.c_str(), &st) == 0;
+    const mode_t mode = existed ? st.st_mode & 07777 : 0666 & ~CurrentUmask();
+    std::string temporary =
+        ParentOf(target) + "/." + target.substr(target.rfind('/') + 1) + ".XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) {
+        fail(errno);
+    }
+    int error = 0;
+    for (std::size_t done = 0; done < text.size() && error == 0;) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            error = n < 0 ? errno : EIO;
+        } else {
+            done += static_cast<std::size_t>(n);
+        }
+    }
+    if (error == 0 && ::fchmod(fd, mode) != 0) {
+        error = errno;
+    }
+    if (error == 0 && existed) {
+        // Only root may give a file away; anyone else keeps the owner they are.
+        (void)!::fchown(fd, st.st_uid, st.st_gid);
+    }
+    if (error == 0 && ::fsync(fd) != 0) {
+        error = errno;
+    }
+    if (::close(fd) != 0 && error == 0) {
+        error = errno;
+    }
+    TWrite result = TWrite::Done;
+    if (error == 0 && !existed) {
+        // Only where no store is; one made meanwhile is edited anew.
+        int moved = ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(),
+                                RENAME_NOREPLACE) == 0
+                        ? 0
+                        : errno;
+        if (moved == EINVAL || moved == ENOSYS) {
+            moved = ::link(temporary.c_str(), target.c_str()) == 0 ? 0 : errno;
+        }
+        if (moved == EEXIST) {
+            result = TWrite::Changed;
+        } else {
+            error = moved;
+        }
+    } else if (error == 0) {
+        if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) ==
+            0) {
+            bool same = false;
+            try {
+                same = TXdgKeyStore::ReadStore(temporary) == read;
+            } catch (const Exception&) {
+            }
+            if (!same) {
+                // Back in its place, and read again by the caller.
+                if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(),
+                                RENAME_EXCHANGE) != 0) {
+                    throw Exception("The key store \"" + store +
+                                    "\" was changed by another program while it was written, "
+                                    "and cannot be put back (" +
+                                    std::strerror(errno) + "): that program's store is at " +
+                                    temporary + ".");
+                }
+                result = TWrite::Changed;
+            }
+        } else if (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) {
+            // A file system that cannot swap names: the store is replaced.
+            if (::rename(temporary.c_str(), target.c_str()) != 0) {
+                error = errno;
+            }
+        } else {
+            error = errno;
+        }
+    }
+    ::unlink(temporary.c_str());
+    if (error != 0) {
+        fail(error);
+    }
+    return result;
+}
+
 }  // namespace
+
+void TXdgKeyStore::MakeFolders(const std::string& path) {
+    for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+        const std::string part = path.substr(0, slash);
+        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
+            throw Exception("Cannot make the folder \"" + part + "\". " + std::strerror(errno));
+        }
+        if (slash == std::string::npos) {
+            break;
+        }
+    }
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        throw Exception("\"" + path + "\" is not a folder");
+    }
+}
+
+void TXdgKeyStore::RefuseReadOnly(const std::string& store) {
+    struct stat st {};
+    if (::stat(store.c_str(), &st) == 0 &&
+        ((st.st_mode & 0222) == 0 || ::access(store.c_str(), W_OK) != 0)) {
+        throw Exception("The key store \"" + store + "\" is read-only; it is left as it is.");
+    }
+}
+
+TKeyStoreLock::TKeyStoreLock(const std::string& store) {
+    const std::string path = store + ".lock";
+    FFd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (FFd < 0) {
+        throw Exception("Cannot lock the key store \"" + store + "\" (" + path + "). " +
+                        std::strerror(errno));
+    }
+    // Another writer holds it for a moment; one that holds it for long is stuck: the wait ends
+    // with an alarm.
+    struct sigaction wake {
+    }, previous{};
+    wake.sa_handler = [](int) {};
+    sigemptyset(&wake.sa_mask);
+    ::sigaction(SIGALRM, &wake, &previous);
+    ::alarm(20);
+    const int locked = ::flock(FFd, LOCK_EX);
+    const int error = errno;
+    ::alarm(0);
+    ::sigaction(SIGALRM, &previous, nullptr);
+    if (locked != 0) {
+        ::close(FFd);
+        throw Exception("Cannot lock the key store \"" + store + "\" (" + path + "). " +
+                        (error == EINTR ? "Another program has held it for 20 seconds."
+                                        : std::strerror(error)));
+    }
+}
+
+TKeyStoreLock::~TKeyStoreLock() {
+    ::close(FFd);
+}
 
 std::string TXdgKeyStore::DefaultConfigHome() {
     std::string home;
@@ -266,4 +455,34 @@ std::string TXdgKeyStore::ReadString(const std::string& group, const std::string
         return "";
     }
     return Lookup(ReadStore(path), group, key);
+}
+
+void TXdgKeyStore::Store(const std::string& store, const std::string& group, const std::string& key,
+                         const std::string& value) {
+    for (int tries = 0;; ++tries) {
+        const std::string text = ReadStore(store);
+        const std::string edited = Assign(text, group, key, value);
+        if (Lookup(edited, group, key) != value) {
+            throw Exception("The key store \"" + store + "\" does not read back as written");
+        }
+        if (WriteStore(store, text, edited) == TWrite::Done) {
+            break;
+        }
+        if (tries == 5) {
+            throw Exception("The key store \"" + store +
+                            "\" was changed by another program each time it was read; it is "
+                            "left as that program wrote it.");
+        }
+    }
+}
+
+void TXdgKeyStore::WriteSwitch(const std::string& group, const std::string& key, bool on) {
+    const std::string store = StorePath();
+    if (store.empty()) {
+        throw Exception("Cannot store \"" + key +
+                        "\": neither XDG_CONFIG_HOME nor a home folder is known.");
+    }
+    MakeFolders(ParentOf(store));
+    const TKeyStoreLock lock(store);
+    Store(store, group, key, on ? "1" : "0");
 }

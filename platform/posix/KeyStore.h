@@ -5,8 +5,10 @@
 #include "clock/Platform.h"
 
 // The per-user key store: the INI-style text file "tumbra/registry.ini" under the XDG config
-// directory ($XDG_CONFIG_HOME, else ~/.config). The program only reads it; tumbra-setup-settings
-// reads it with the same code and sets the one key it needs.
+// directory ($XDG_CONFIG_HOME, else ~/.config). The program reads it and writes its own switches
+// into it; tumbra-setup-settings reads it with the same code and sets the one key it needs. A
+// write keeps every other line, and replaces the store in one step, so that a write that fails
+// leaves it as it was.
 //
 //   [Control Panel/Desktop]
 //   Tumbra.ini=/home/me/My settings/Tumbra.ini
@@ -19,6 +21,9 @@
 class TXdgKeyStore final : public IKeyStore {
   public:
     std::string ReadString(const std::string& group, const std::string& key) override;
+    // Sets the key to "1" or "0" in the store for the present environment, making the store and
+    // its folders when they are missing.
+    void WriteSwitch(const std::string& group, const std::string& key, bool on) override;
 
     // The XDG config directory for the present environment: XDG_CONFIG_HOME when it is an
     // absolute path, else ".config" in the home directory; "" when neither is known.
@@ -42,4 +47,32 @@ class TXdgKeyStore final : public IKeyStore {
     // no line can hold.
     static std::string Assign(const std::string& text, const std::string& group,
                               const std::string& key, const std::string& value);
+
+    // Makes a folder and the folders above it that are missing, each private to the user, as the
+    // XDG rules ask of new config folders. Throws Exception when one cannot be made.
+    static void MakeFolders(const std::string& path);
+    // Throws Exception for a store the user made read-only (no write bit, or no right to write
+    // it): it is kept as it is.
+    static void RefuseReadOnly(const std::string& store);
+    // Sets key in group of the store at path to value, on the store as it is now, while the
+    // caller holds the store's lock (TKeyStoreLock): the store is read, edited with Assign, read
+    // back as Tumbra reads it, and put in its place in one step. A store that is a symbolic link
+    // stays one. Throws Exception when it cannot be written; the store then is as it was.
+    static void Store(const std::string& store, const std::string& group, const std::string& key,
+                      const std::string& value);
+};
+
+// The writers of a store take turns: each holds a lock on the file "registry.ini.lock" beside
+// it while it reads the store, decides and writes it, so that no writer writes over what another
+// has just written. A writer that holds it for 20 seconds is stuck: the wait then throws
+// Exception.
+class TKeyStoreLock {
+  public:
+    explicit TKeyStoreLock(const std::string& store);
+    ~TKeyStoreLock();
+    TKeyStoreLock(const TKeyStoreLock&) = delete;
+    TKeyStoreLock& operator=(const TKeyStoreLock&) = delete;
+
+  private:
+    int FFd = -1;
 };

@@ -104,18 +104,49 @@ std::string TRegistryKeyStore::ReadString(const std::string& group, const std::s
     return Narrow(text);
 }
 
-bool TRegistryKeyStore::ReadSwitch(const std::string& group, const std::string& key) {
+bool TRegistryKeyStore::LoadSwitch(const std::string& group, const std::string& key) {
     std::string path = group;
     std::replace(path.begin(), path.end(), '/', '\\');
     TKey open;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, Widen(path).c_str(), 0, KEY_READ, open.Out()) !=
-        ERROR_SUCCESS) {
+    LONG status = RegOpenKeyExW(HKEY_CURRENT_USER, Widen(path).c_str(), 0, KEY_READ, open.Out());
+    if (status == ERROR_FILE_NOT_FOUND) {
         return false;
+    }
+    if (status != ERROR_SUCCESS) {
+        Fail(path, key, SystemErrorText(static_cast<DWORD>(status)));
     }
     DWORD type = 0;
     DWORD value = 0;
     DWORD size = sizeof value;
-    const LONG status = RegQueryValueExW(open.Get(), Widen(key).c_str(), nullptr, &type,
-                                         reinterpret_cast<BYTE*>(&value), &size);
-    return status == ERROR_SUCCESS && type == REG_DWORD && size == sizeof value && value == 1;
+    status = RegQueryValueExW(open.Get(), Widen(key).c_str(), nullptr, &type,
+                              reinterpret_cast<BYTE*>(&value), &size);
+    // A value larger than a DWORD is of another type: off, as any other type is.
+    if (status == ERROR_FILE_NOT_FOUND || status == ERROR_MORE_DATA) {
+        return false;
+    }
+    if (status != ERROR_SUCCESS) {
+        Fail(path, key, SystemErrorText(static_cast<DWORD>(status)));
+    }
+    return type == REG_DWORD && size == sizeof value && value == 1;
+}
+
+void TRegistryKeyStore::WriteSwitch(const std::string& group, const std::string& key, bool on) {
+    std::string path = group;
+    std::replace(path.begin(), path.end(), '/', '\\');
+    const auto fail = [&](LONG status) {
+        throw Exception("Cannot store the registry value \"" + key + "\" of HKEY_CURRENT_USER\\" +
+                        path + ". " + SystemErrorText(static_cast<DWORD>(status)));
+    };
+    TKey open;
+    LONG status = RegCreateKeyExW(HKEY_CURRENT_USER, Widen(path).c_str(), 0, nullptr, 0,
+                                  KEY_SET_VALUE, nullptr, open.Out(), nullptr);
+    if (status != ERROR_SUCCESS) {
+        fail(status);
+    }
+    const DWORD value = on ? 1 : 0;
+    status = RegSetValueExW(open.Get(), Widen(key).c_str(), 0, REG_DWORD,
+                            reinterpret_cast<const BYTE*>(&value), sizeof value);
+    if (status != ERROR_SUCCESS) {
+        fail(status);
+    }
 }

@@ -251,8 +251,22 @@ void TFakeApplication::Terminate() {
 }
 
 std::string TFakeKeyStore::ReadString(const std::string& group, const std::string& key) {
-    const auto it = Values.find(group + "|" + key);
+    const std::string name = group + "|" + key;
+    if (Unreadable.count(name) != 0) {
+        throw Exception("Cannot read " + name);
+    }
+    const auto it = Values.find(name);
     return it == Values.end() ? std::string() : it->second;
+}
+
+void TFakeKeyStore::WriteSwitch(const std::string& group, const std::string& key, bool on) {
+    if (!WriteError.empty()) {
+        throw Exception(WriteError);
+    }
+    const std::string name = group + "|" + key;
+    Values[name] = on ? "1" : "0";
+    Unreadable.erase(name);
+    Writes.push_back(name + "=" + Values[name]);
 }
 
 namespace {

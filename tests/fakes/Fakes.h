@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -172,7 +173,11 @@ class TFakeApplication final : public IApplication {
 class TFakeKeyStore final : public IKeyStore {
   public:
     std::map<std::string, std::string> Values;  // "group|key" -> text
+    std::set<std::string> Unreadable;           // "group|key": a read throws
+    std::string WriteError;                     // not empty: a write throws this
+    std::vector<std::string> Writes;            // "group|key=1", in order
     std::string ReadString(const std::string& group, const std::string& key) override;
+    void WriteSwitch(const std::string& group, const std::string& key, bool on) override;
 };
 
 // Files held in memory. An open for reading takes a copy of the file's bytes.

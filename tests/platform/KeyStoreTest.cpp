@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
+
 #include "clock/SettingsFile.h"
 #include "clock/Tumbra.h"
 #include "fakes/Fakes.h"
@@ -95,6 +100,105 @@ TEST(XdgKeyStore, ASwitchIsOnForOneOnly) {
     std::filesystem::remove(config / "tumbra/registry.ini");
     ::mkdir((config / "tumbra/registry.ini").c_str(), 0755);
     EXPECT_FALSE(keys.ReadSwitch(kSwitchGroup, kMonitorsSwitch)) << "a folder";
+}
+
+// The program writes its switches as 1 or 0 into its own group, keeping every other line of
+// the store; a write that cannot be done throws and leaves the store as it was.
+TEST(XdgKeyStore, WritesASwitchAndKeepsTheRest) {
+    TTempDir config;
+    TEnvVar xdg("XDG_CONFIG_HOME", config.Path().c_str());
+    const std::string store = config / "tumbra/registry.ini";
+    const std::string others =
+        "; mine\n[Control Panel/Desktop]\nTumbra.ini=/a b.ini\n[Other]\nScreenCare=7\n";
+    const struct {
+        const char* What;
+        const char* Before;  // nullptr: no store, nor its folder
+        const char* Key;
+        bool On;
+        std::string After;
+    } kCases[] = {
+        {"no store", nullptr, kMonitorsSwitch, true, "[Software/Tumbra]\nMonitors=1\n"},
+        {"an empty store", "", kScreenCareSwitch, false, "[Software/Tumbra]\nScreenCare=0\n"},
+        {"other groups and keys", others.c_str(), kScreenCareSwitch, true,
+         others + "[Software/Tumbra]\nScreenCare=1\n"},
+        {"the key there in its own spelling",
+         "[software/TUMBRA]\n monitors = 1 \nScreenCare=1\n[Other]\nMonitors=1\n", kMonitorsSwitch,
+         false, "[software/TUMBRA]\nMonitors=0\nScreenCare=1\n[Other]\nMonitors=1\n"},
+        {"the other switch there, Windows line ends", "[Software/Tumbra]\r\nMonitors=1\r\n",
+         kScreenCareSwitch, true, "[Software/Tumbra]\r\nMonitors=1\r\nScreenCare=1\r\n"},
+        {"text in the key", "[Software/Tumbra]\nScreenCare=on\n", kScreenCareSwitch, true,
+         "[Software/Tumbra]\nScreenCare=1\n"},
+    };
+    TXdgKeyStore keys;
+    for (const auto& c : kCases) {
+        std::filesystem::remove_all(config / "tumbra");
+        if (c.Before != nullptr) {
+            WriteText(store, c.Before);
+        }
+        keys.WriteSwitch(kSwitchGroup, c.Key, c.On);
+        const TBytes after = ReadBytes(store);
+        EXPECT_EQ(std::string(after.begin(), after.end()), c.After) << c.What;
+        EXPECT_EQ(keys.LoadSwitch(kSwitchGroup, c.Key), c.On) << c.What;
+        // Nothing is left beside the store but its lock.
+        std::size_t files = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(config / "tumbra")) {
+            files += entry.path().filename() != "registry.ini.lock";
+        }
+        EXPECT_EQ(files, 1u) << c.What;
+        if (c.Before == nullptr) {
+            // New folders are private to the user, as the XDG rules ask.
+            EXPECT_EQ(std::filesystem::status(config / "tumbra").permissions() &
+                          std::filesystem::perms::all,
+                      std::filesystem::perms::owner_all);
+        }
+    }
+    // A store that is a link stays one: the file it leads to takes the switch.
+    std::filesystem::remove_all(config / "tumbra");
+    WriteText(config / "dotfiles/registry.ini", others);
+    std::filesystem::create_directories(config / "tumbra");
+    std::filesystem::create_symlink(config / "dotfiles/registry.ini", store);
+    keys.WriteSwitch(kSwitchGroup, kMonitorsSwitch, true);
+    EXPECT_TRUE(std::filesystem::is_symlink(store));
+    const TBytes linked = ReadBytes(config / "dotfiles/registry.ini");
+    EXPECT_EQ(std::string(linked.begin(), linked.end()),
+              others + "[Software/Tumbra]\nMonitors=1\n");
+
+    // Writes that cannot be done: the store keeps every byte, the switch keeps its state.
+    const struct {
+        const char* What;
+        std::function<void()> Break, Mend;
+    } kFailures[] = {
+        {"a read-only store", [&] { ::chmod(store.c_str(), 0444); },
+         [&] { ::chmod(store.c_str(), 0644); }},
+        {"a store that cannot be read, whose other lines would be lost",
+         [&] {
+             std::filesystem::rename(store, config / "kept.ini");
+             ::mkdir(store.c_str(), 0700);
+         },
+         [&] {
+             ::rmdir(store.c_str());
+             std::filesystem::rename(config / "kept.ini", store);
+         }},
+    };
+    for (const auto& c : kFailures) {
+        std::filesystem::remove_all(config / "tumbra");
+        WriteText(store, others);
+        c.Break();
+        EXPECT_THROW(keys.WriteSwitch(kSwitchGroup, kMonitorsSwitch, true), Exception) << c.What;
+        c.Mend();
+        const TBytes kept = ReadBytes(store);
+        EXPECT_EQ(std::string(kept.begin(), kept.end()), others) << c.What;
+        EXPECT_FALSE(keys.LoadSwitch(kSwitchGroup, kMonitorsSwitch)) << c.What;
+    }
+    // No folder can be made where a file stands.
+    std::filesystem::remove_all(config / "tumbra");
+    WriteText(config / "tumbra", "a file");
+    EXPECT_THROW(keys.WriteSwitch(kSwitchGroup, kMonitorsSwitch, true), Exception);
+    // A store that cannot be read is an error for a caller that must know, off for the others.
+    std::filesystem::remove(config / "tumbra");
+    std::filesystem::create_directories(store);
+    EXPECT_THROW(keys.LoadSwitch(kSwitchGroup, kMonitorsSwitch), Exception);
+    EXPECT_FALSE(keys.ReadSwitch(kSwitchGroup, kMonitorsSwitch));
 }
 
 // Paths are bytes: spaces, UTF-8 and a Latin-1 folder name all come back as they were written.

@@ -382,6 +382,62 @@ TEST(RegistryKeyStore, ASwitchIsOnForTheNumberOneOnly) {
     RegDeleteKeyW(HKEY_CURRENT_USER, kKey.c_str());
 }
 
+// The dialog stores a switch as a REG_DWORD of 1 or 0, making the key when it is missing and
+// replacing a value of another type; the other values of the key stay.
+TEST(RegistryKeyStore, WritesASwitchAsANumber) {
+    const std::wstring kKey = L"Software\\Tumbra";
+    TRegistryKeyStore keys;
+    const struct {
+        const char* What;
+        bool KeyThere;
+        DWORD Type;  // of the value there before; 0 for none
+        bool On;
+    } kCases[] = {
+        {"no key", false, 0, true},
+        {"no value", true, 0, false},
+        {"a DWORD", true, REG_DWORD, false},
+        {"text", true, REG_SZ, true},
+        {"binary bytes", true, REG_BINARY, true},
+    };
+    const DWORD two = 2;
+    for (const auto& c : kCases) {
+        RegDeleteKeyW(HKEY_CURRENT_USER, kKey.c_str());
+        if (c.KeyThere) {
+            HKEY key = nullptr;
+            ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kKey.c_str(), 0, nullptr, 0,
+                                      KEY_ALL_ACCESS, nullptr, &key, nullptr),
+                      ERROR_SUCCESS);
+            RegSetValueExW(key, L"Other", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&two),
+                           sizeof two);
+            if (c.Type != 0) {
+                RegSetValueExW(key, Widen(kMonitorsSwitch).c_str(), 0, c.Type,
+                               reinterpret_cast<const BYTE*>(L"2"), 4);
+            }
+            RegCloseKey(key);
+        }
+        keys.WriteSwitch(kSwitchGroup, kMonitorsSwitch, c.On);
+        DWORD type = 0, value = 7, size = sizeof value;
+        EXPECT_EQ(RegGetValueW(HKEY_CURRENT_USER, kKey.c_str(), Widen(kMonitorsSwitch).c_str(),
+                               RRF_RT_ANY, &type, &value, &size),
+                  ERROR_SUCCESS)
+            << c.What;
+        EXPECT_EQ(type, DWORD{REG_DWORD}) << c.What;
+        EXPECT_EQ(value, c.On ? 1u : 0u) << c.What;
+        EXPECT_EQ(keys.LoadSwitch(kSwitchGroup, kMonitorsSwitch), c.On) << c.What;
+        EXPECT_FALSE(keys.LoadSwitch(kSwitchGroup, kScreenCareSwitch)) << c.What;
+        if (c.KeyThere) {
+            value = 0;
+            size = sizeof value;
+            EXPECT_EQ(RegGetValueW(HKEY_CURRENT_USER, kKey.c_str(), L"Other", RRF_RT_REG_DWORD,
+                                   nullptr, &value, &size),
+                      ERROR_SUCCESS)
+                << c.What;
+            EXPECT_EQ(value, two) << c.What;
+        }
+    }
+    RegDeleteKeyW(HKEY_CURRENT_USER, kKey.c_str());
+}
+
 TEST(DefaultSettings, TheBuiltFileHoldsTheDefaults) {
     TFont font;
     font.Color = clWhite;

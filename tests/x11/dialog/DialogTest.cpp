@@ -56,6 +56,9 @@ class TBrokenKeyStore final : public IKeyStore {
     std::string ReadString(const std::string&, const std::string&) override {
         throw Exception("The key store cannot be read");
     }
+    void WriteSwitch(const std::string&, const std::string&, bool) override {
+        throw Exception("The key store cannot be written");
+    }
 };
 
 struct TRecord {
