@@ -51,7 +51,7 @@ void TClockForm::Timer1Timer() {
             SetTimer1(kTickMs);
         }
         FClock->Render();
-        const int delay = FClock->NextTickDelay();
+        const int delay = RenderMore(FClock->NextTickDelay());
         if (delay != kTickMs) {
             SetTimer1(delay);
         }

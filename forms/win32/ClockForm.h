@@ -42,6 +42,9 @@ class TClockForm : public TForm, protected TWindowHandler {
     void Timer1Timer();
     // A sleeping timer ticks at once: the window was painted over or resized.
     void WakeTimer1();
+    // The form's further clocks, which turn with its own: each draws its frame of this tick
+    // after the form's clock. Returns the shortest of delay and the waits they ask for.
+    virtual int RenderMore(int delay) { return delay; }
 
     // A form's own handling of a message of its window; true when it answered it.
     virtual bool FormMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam,

@@ -2,35 +2,9 @@
 
 #include <windowsx.h>
 
+#include <algorithm>
+
 namespace {
-
-BOOL CALLBACK CollectMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
-    MONITORINFO info{};
-    info.cbSize = sizeof(info);
-    if (GetMonitorInfoW(monitor, &info)) {
-        reinterpret_cast<std::vector<MONITORINFO>*>(data)->push_back(info);
-    }
-    return TRUE;
-}
-
-std::vector<MONITORINFO> Monitors() {
-    std::vector<MONITORINFO> monitors;
-    EnumDisplayMonitors(nullptr, nullptr, CollectMonitor, reinterpret_cast<LPARAM>(&monitors));
-    return monitors;
-}
-
-// The primary monitor's rectangle and the others'.
-void Layout(RECT& primary, std::vector<RECT>& others) {
-    primary = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-    others.clear();
-    for (const MONITORINFO& m : Monitors()) {
-        if ((m.dwFlags & MONITORINFOF_PRIMARY) != 0) {
-            primary = m.rcMonitor;
-        } else {
-            others.push_back(m.rcMonitor);
-        }
-    }
-}
 
 // A tool window has no task-bar entry.
 constexpr DWORD kExStyle = WS_EX_TOPMOST | WS_EX_TOOLWINDOW;
@@ -39,37 +13,105 @@ constexpr DWORD kExStyle = WS_EX_TOPMOST | WS_EX_TOOLWINDOW;
 constexpr UINT_PTR kDisplayTimer = 2;
 constexpr UINT kDisplayCheckMs = 1000;
 
-bool SameLayout(const RECT& a, const std::vector<RECT>& others, const RECT& b,
-                const std::vector<RECT>& otherOthers) {
-    if (!EqualRect(&a, &b) || others.size() != otherOthers.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < others.size(); ++i) {
-        if (!EqualRect(&others[i], &otherOthers[i])) {
-            return false;
-        }
-    }
-    return true;
+void Place(HWND window, const RECT& r) {
+    SetWindowPos(window, HWND_TOPMOST, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                 SWP_NOACTIVATE);
 }
 
 }  // namespace
 
+TForm1::TMonitorClock::TMonitorClock(TForm1& form, const RECT& bounds)
+    : FForm(form), FPlatform(form.FApp.Platform()) {
+    FPlatform.GLInitDone = false;
+    Panel1.SetWindow(
+        CreateHandlerWindow(*this, TWindowKind::Clock, kExStyle, WS_POPUP, bounds, nullptr, L""));
+}
+
+TForm1::TMonitorClock::~TMonitorClock() {
+    // The engine goes while its window still exists.
+    FClock.reset();
+    if (Panel1.Window() != nullptr) {
+        FDestroying = true;
+        SetWindowLongPtrW(Panel1.Window(), GWLP_USERDATA, 0);
+        DestroyWindow(Panel1.Window());
+    }
+}
+
+void TForm1::TMonitorClock::CreateClock() {
+    FClock = std::make_unique<TTumbra>(&Panel1, FPlatform);
+    FClock->SetScreenCare(FForm.FScreenCare);
+}
+
+int TForm1::TMonitorClock::Render(int delay) {
+    if (FClock == nullptr || Panel1.Window() == nullptr) {
+        return delay;
+    }
+    FClock->Render();
+    return std::min(delay, FClock->NextTickDelay());
+}
+
+LRESULT TForm1::TMonitorClock::WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    LRESULT result = 0;
+    bool answered = false;
+    FForm.FApp.Guard(
+        [&] { answered = FForm.FormMessage(window, message, wParam, lParam, result); });
+    if (answered) {
+        return result;
+    }
+    switch (message) {
+        case WM_SIZE:
+            if (FClock != nullptr) {
+                FForm.FApp.Guard([this] { FClock->Resize(); });
+                FForm.WakeTimer1();
+            }
+            return 0;
+        case WM_ERASEBKGND:
+            // OpenGL paints the whole client area; the system's erasing would flicker.
+            return 1;
+        case WM_PAINT: {
+            PAINTSTRUCT paint;
+            BeginPaint(window, &paint);
+            EndPaint(window, &paint);
+            Panel1.MarkContentLost();
+            FForm.WakeTimer1();
+            return 0;
+        }
+        case WM_CLOSE:
+            FForm.Close();
+            return 0;
+        case WM_DESTROY:
+            // Destroyed by anyone but the form: nothing is drawn on it any more, and the
+            // program ends, as when the clock's own window goes.
+            if (!FDestroying) {
+                Panel1.SetWindow(nullptr);
+                FForm.FApp.CloseMainForm();
+            }
+            return 0;
+        default:
+            return DefWindowProcW(window, message, wParam, lParam);
+    }
+}
+
 TForm1::TForm1(TApplication& app) : TClockForm(app) {
-    RECT primary{};
-    std::vector<RECT> others;
-    Layout(primary, others);
-    CreateFormWindow(kExStyle, WS_POPUP, primary, nullptr, L"Form1");
-    FPrimary = primary;
-    FOthers = others;
+    IKeyStore& keys = *FApp.Platform().Keys;
+    FOtherMonitors = keys.ReadSwitch(kSwitchGroup, kMonitorsSwitch) ? TOtherMonitors::Clock
+                                                                    : TOtherMonitors::Black;
+    // The full-screen clocks alone move against burn-in, when the user switched it on.
+    FScreenCare = keys.ReadSwitch(kSwitchGroup, kScreenCareSwitch);
+    FLayout = Layout();
+    CreateFormWindow(kExStyle, WS_POPUP, FLayout.Primary, nullptr, L"Form1");
     SetTimer(Handle(), kDisplayTimer, kDisplayCheckMs, nullptr);
-    for (const RECT& r : others) {
-        FCovers.push_back(
-            CreateHandlerWindow(*this, TWindowKind::Black, kExStyle, WS_POPUP, r, nullptr, L""));
+    for (const RECT& r : FLayout.Covers) {
+        FCovers.push_back(CreateCover(r));
+    }
+    for (const RECT& r : FLayout.Clocks) {
+        FMoreClocks.push_back(std::make_unique<TMonitorClock>(*this, r));
     }
     FApp.Guard([this] { FormCreate(); });
 }
 
 TForm1::~TForm1() {
+    FMoreClocks.clear();
     FormDestroy();
     for (const HWND cover : FCovers) {
         DestroyWindow(cover);
@@ -81,48 +123,68 @@ void TForm1::Show() {
     for (const HWND cover : FCovers) {
         ShowWindow(cover, SW_SHOW);
     }
+    for (const auto& clock : FMoreClocks) {
+        ShowWindow(clock->Handle(), SW_SHOW);
+    }
     ShowWindow(Handle(), SW_SHOW);
     SetForegroundWindow(Handle());
     SetFocus(Handle());
 }
 
+TMonitorLayout TForm1::Layout() const {
+    return LayoutMonitors(Monitors(),
+                          RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)},
+                          FOtherMonitors);
+}
+
+HWND TForm1::CreateCover(const RECT& bounds) {
+    return CreateHandlerWindow(*this, TWindowKind::Black, kExStyle, WS_POPUP, bounds, nullptr, L"");
+}
+
 void TForm1::FollowDisplay() {
-    RECT primary{};
-    std::vector<RECT> others;
-    Layout(primary, others);
-    if (SameLayout(primary, others, FPrimary, FOthers)) {
+    const TMonitorLayout layout = Layout();
+    if (layout == FLayout) {
         return;
     }
-    FPrimary = primary;
-    FOthers = others;
-    const auto place = [](HWND window, const RECT& r) {
-        SetWindowPos(window, HWND_TOPMOST, r.left, r.top, r.right - r.left, r.bottom - r.top,
-                     SWP_NOACTIVATE);
-    };
+    FLayout = layout;
     // The clock's window takes the primary monitor's new size, and the engine follows it.
-    place(Handle(), primary);
-    while (FCovers.size() > others.size()) {
+    Place(Handle(), layout.Primary);
+    while (FCovers.size() > layout.Covers.size()) {
         DestroyWindow(FCovers.back());
         FCovers.pop_back();
     }
-    for (std::size_t i = 0; i < others.size(); ++i) {
+    for (std::size_t i = 0; i < layout.Covers.size(); ++i) {
         if (i < FCovers.size()) {
-            place(FCovers[i], others[i]);
+            Place(FCovers[i], layout.Covers[i]);
         } else {
-            const RECT& r = others[i];
-            const HWND cover =
-                CreateHandlerWindow(*this, TWindowKind::Black, kExStyle, WS_POPUP, r, nullptr, L"");
-            FCovers.push_back(cover);
-            ShowWindow(cover, SW_SHOWNA);
+            FCovers.push_back(CreateCover(layout.Covers[i]));
+            ShowWindow(FCovers.back(), SW_SHOWNA);
         }
+    }
+    FMoreClocks.resize(std::min(FMoreClocks.size(), layout.Clocks.size()));
+    for (std::size_t i = 0; i < layout.Clocks.size(); ++i) {
+        if (i < FMoreClocks.size()) {
+            Place(FMoreClocks[i]->Handle(), layout.Clocks[i]);
+            continue;
+        }
+        // A monitor added: a clock of its own, unless the first clock could not be made.
+        FMoreClocks.push_back(std::make_unique<TMonitorClock>(*this, layout.Clocks[i]));
+        TMonitorClock& clock = *FMoreClocks.back();
+        if (FClock != nullptr) {
+            FApp.Guard([&clock] { clock.CreateClock(); });
+        }
+        ShowWindow(clock.Handle(), SW_SHOWNA);
+        WakeTimer1();
     }
 }
 
 void TForm1::FormCreate() {
     SystemParametersInfoW(SPI_SETSCREENSAVERRUNNING, 1, nullptr, 0);
     FClock = std::make_unique<TTumbra>(&Panel1, FApp.Platform());
-    // The full-screen clock alone moves against burn-in, when the user switched it on.
-    FClock->SetScreenCare(FApp.Platform().Keys->ReadSwitch(kSwitchGroup, kScreenCareSwitch));
+    FClock->SetScreenCare(FScreenCare);
+    for (const auto& clock : FMoreClocks) {
+        FApp.Guard([&clock] { clock->CreateClock(); });
+    }
 }
 
 void TForm1::FormDestroy() {
@@ -147,6 +209,13 @@ void TForm1::Panel1MouseMove(POINT screen) {
     if (MoveCount > 10) {
         Close();
     }
+}
+
+int TForm1::RenderMore(int delay) {
+    for (const auto& clock : FMoreClocks) {
+        delay = clock->Render(delay);
+    }
+    return delay;
 }
 
 bool TForm1::FormMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {

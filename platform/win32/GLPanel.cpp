@@ -52,7 +52,11 @@ void TWin32GLPanel::CreateContext() {
 }
 
 void TWin32GLPanel::MakeCurrent() {
-    // The context stays current from its creation on: nothing else makes another one current.
+    // Several panels may draw in one process (a clock on every monitor): each takes its context
+    // back before it draws. With one panel the context stays current and this costs one query.
+    if (FRC != nullptr && wglGetCurrentContext() != FRC) {
+        wglMakeCurrent(FDC, FRC);
+    }
 }
 
 void TWin32GLPanel::SwapBuffers() {
