@@ -4,7 +4,8 @@
 # prefix and its running server.
 # Usage: e2e_test.sh CASE
 #   CASE: saver_screen | saver_moves | saver_key | saver_click | saver_wheel | saver_display |
-#         saver_stored | preview_host | preview_host_killed | preview_syscommand | preview_bad_handle
+#         saver_stored | saver_monitors | preview_host | preview_host_killed | preview_syscommand |
+#         preview_bad_handle
 # Environment: TUMBRA_SCR (the built Tumbra.scr), TUMBRA_GRAB (tumbra-screen-probe.exe),
 # TUMBRA_TEST_HOST (tumbra-test-host.exe).
 # Wine's first start of a program in a fresh prefix may take some seconds.
@@ -13,6 +14,15 @@
 case_name=$1
 require_display
 require_wine
+
+# Two monitors: Wine lists Xinerama's screens as monitors when the server has no RandR. Xvfb puts
+# both screens at 0, 0: the primary one (1280 x 1024) stands over the larger other (1920 x 1200),
+# which shows on the right and at the bottom. The case runs on a server of its own.
+if [ "$case_name" = saver_monitors ] && [ -z "${TUMBRA_TWO_MONITORS:-}" ]; then
+    TUMBRA_TWO_MONITORS=1 TUMBRA_XVFB_SCREEN=1280x1024x24 \
+        TUMBRA_XVFB_ARGS="+xinerama -extension RANDR -screen 1 1920x1200x24" \
+        exec bash "$(dirname "$0")/../../scripts/xvfb.sh" bash "$0" "$@"
+fi
 
 make_work win32
 show_on_failure "$WORK/out"
@@ -163,6 +173,64 @@ case "$case_name" in
         program_ends
         cmp -s "$WORK/stored.ini" "$WORK/stored.before" ||
             fail "the saver changed the settings file"
+        ;;
+
+    saver_monitors)
+        # The monitors are read once per Wine server, and the one of the other tests serves
+        # their display: a prefix of its own (the files linked, the registry copied) and its
+        # own server.
+        prefix=$(mktemp -d /tmp/tumbra-prefix.XXXXXX)
+        on_exit "WINEPREFIX='$prefix' wineserver -k 2>/dev/null; WINEPREFIX='$prefix' wineserver -w 2>/dev/null; rm -rf '$prefix'"
+        if ! cp -al "$WINEPREFIX/." "$prefix/" ||
+            ! cp --remove-destination "$WINEPREFIX"/*.reg "$prefix/"; then
+            fail_now "cannot copy the Wine prefix"
+        fi
+        export WINEPREFIX=$prefix
+        wineserver -p
+        wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+        # Seconds on, a blue inner panel and a green frame: three drums at -4.5, 0 and 4.5.
+        printf '\x01\x01\x00\x00\xff\x00\x00\xff\x00\x00\xff\xff\xff\x00\x06\x00\x00\x00Tahoma\x01\x00\x00\x00' \
+            >"$WORK/stored.ini"
+        stored=$(winepath -w "$WORK/stored.ini" 2>/dev/null | tr -d '\r')
+        wine reg add 'HKCU\Control Panel\Desktop' /v Tumbra.ini /d "$stored" /f >/dev/null 2>&1 ||
+            fail_now "cannot set the registry value"
+        # monitor_point W H Y Z: scene_point on a monitor of W x H at 0, 0.
+        monitor_point() {
+            awk -v w="$1" -v h="$2" -v y="$3" -v z="$4" 'BEGIN {
+                k = (w < h ? w : h) / 10.5
+                printf "%d,%d", w / 2 + y * k, h / 2 - z * k }'
+        }
+        # The whole clock on the primary monitor, fitted to it.
+        primary=()
+        for y in -4.5 0 4.5; do
+            primary+=("$(monitor_point 1280 1024 "$(awk -v y="$y" 'BEGIN{print y - 1.9}')" 0) 00ff00"
+                "$(monitor_point 1280 1024 "$(awk -v y="$y" 'BEGIN{print y + 1.9}')" 0) 00ff00"
+                "$(monitor_point 1280 1024 "$(awk -v y="$y" 'BEGIN{print y - 1.6}')" 2.6) 0000ff"
+                "$(monitor_point 1280 1024 "$y" 3.2) 000000")
+        done
+        # What shows of the other monitor's clock: its right drum, fitted to that monitor.
+        other=("$(monitor_point 1920 1200 6.4 0) 00ff00" "$(monitor_point 1920 1200 6.1 2.6) 0000ff"
+            "$(monitor_point 1920 1200 4.5 3.2) 000000" "$(monitor_point 1920 1200 6.7 0) 000000")
+        # Off, the other monitor is black; on, it shows the clock. A key or a click on either
+        # monitor ends the saver.
+        for monitors in 0 1; do
+            wine reg add 'HKCU\Software\Tumbra' /v Monitors /t REG_DWORD /d "$monitors" /f \
+                >/dev/null 2>&1 || fail_now "cannot set Monitors"
+            xdotool mousemove 1700 1100
+            start_program /s
+            saver_window
+            has_geometry "$WINDOW" "1280x1024+0+0" ||
+                fail "Monitors $monitors: the clock's window is $(geometry_of "$WINDOW")"
+            if [ "$monitors" = 1 ]; then
+                wait_for_screen "the clock on both monitors" "${primary[@]}" "${other[@]}"
+                xdotool click 1
+            else
+                wait_for_screen "the clock on the primary monitor alone" "${primary[@]}" \
+                    "${other[@]/% ??????/ 000000}"
+                xdotool key a
+            fi
+            program_ends
+        done
         ;;
 
     preview_host)
