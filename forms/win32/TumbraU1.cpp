@@ -20,9 +20,7 @@ void Place(HWND window, const RECT& r) {
 
 }  // namespace
 
-TForm1::TMonitorClock::TMonitorClock(TForm1& form, const RECT& bounds)
-    : FForm(form), FPlatform(form.FApp.Platform()) {
-    FPlatform.GLInitDone = false;
+TForm1::TMonitorClock::TMonitorClock(TForm1& form, const RECT& bounds) : FForm(form) {
     Panel1.SetWindow(
         CreateHandlerWindow(*this, TWindowKind::Clock, kExStyle, WS_POPUP, bounds, nullptr, L""));
 }
@@ -38,7 +36,8 @@ TForm1::TMonitorClock::~TMonitorClock() {
 }
 
 void TForm1::TMonitorClock::CreateClock() {
-    FClock = std::make_unique<TTumbra>(&Panel1, FPlatform);
+    // Its first tick sets up its own surface, whenever the monitor came.
+    FClock = std::make_unique<TTumbra>(&Panel1, FForm.FApp.Platform(), TFirstTick::OfEngine);
     FClock->SetScreenCare(FForm.FScreenCare);
 }
 

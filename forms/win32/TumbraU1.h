@@ -45,9 +45,6 @@ class TForm1 final : public TClockForm {
 
         TForm1& FForm;
         TWin32GLPanel Panel1;
-        // The engine's platform: the form's services, and a first frame of its own that sets
-        // up its surface.
-        TPlatform FPlatform;
         std::unique_ptr<TTumbra> FClock;
         bool FDestroying = false;
     };
