@@ -65,7 +65,14 @@ LRESULT TForm1::TMonitorClock::WndProc(HWND window, UINT message, WPARAM wParam,
             }
             return 0;
         case WM_ERASEBKGND:
-            // OpenGL paints the whole client area; the system's erasing would flicker.
+            // OpenGL paints the whole client area; the system's erasing would flicker. Without
+            // an engine (the settings could not be read) the monitor stays black.
+            if (FClock == nullptr) {
+                RECT r{};
+                GetClientRect(window, &r);
+                FillRect(reinterpret_cast<HDC>(wParam), &r,
+                         static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+            }
             return 1;
         case WM_PAINT: {
             PAINTSTRUCT paint;

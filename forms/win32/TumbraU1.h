@@ -21,9 +21,6 @@ class TForm1 final : public TClockForm {
 
     void Show() override;
 
-    // The clocks over the monitors other than the primary one, for tests.
-    std::size_t MoreClockCount() const { return FMoreClocks.size(); }
-
   private:
     // A clock over another monitor: a window of its own with its own engine and surface, which
     // the form's Timer1 ticks. Its window's input is the form's.
