@@ -131,7 +131,16 @@ case "$case_name" in
             "$(scene_point -3.6 2.3) 0f0f0f" "$(scene_point 0 0) 000000" \
             "$(scene_point -4.4 0) 000000" "$(scene_point 4.4 0) 000000" \
             "$(scene_point 2.25 3.2) 000000" "$(scene_point 2.25 -3.2) 000000"
-        read -r still_l still_t still_r still_b < <(screen_colors extent)
+        # The drums may still be in their first turn: the place counts once two looks a fifth
+        # of a second apart agree.
+        settled_extent() {
+            local last
+            last=$(screen_colors extent)
+            sleep 0.2
+            read -r still_l still_t still_r still_b < <(screen_colors extent)
+            [ "$still_l" != none ] && [ "$still_l $still_t $still_r $still_b" = "$last" ]
+        }
+        wait_until "$WAIT_LIMIT" settled_extent || fail_now "the unmoved clock never stands still"
         kill -TERM "$pid"
         saver_ends
 
