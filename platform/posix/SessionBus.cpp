@@ -285,16 +285,11 @@ TConnect ConnectTcp(const TEntry& entry, TFd& socket, TClock::time_point deadlin
 
 // --- the words of the protocol ------------------------------------------------------------------
 
-// A line of the authentication, without its "\r\n"; false when none came in time.
-bool ReadLine(int fd, std::string& buffer, std::string& line, TClock::time_point deadline) {
+// Appends what the socket holds to the buffer once it has something; false when nothing came in
+// time, at the end of the stream or on an error.
+bool ReadMore(int fd, std::string& buffer, TClock::time_point deadline) {
     for (;;) {
-        const std::size_t end = buffer.find("\r\n");
-        if (end != std::string::npos) {
-            line = buffer.substr(0, end);
-            buffer.erase(0, end + 2);
-            return true;
-        }
-        if (buffer.size() > 16384 || !WaitFor(fd, POLLIN, deadline)) {
+        if (!WaitFor(fd, POLLIN, deadline)) {
             return false;
         }
         char chunk[4096];
@@ -306,6 +301,22 @@ bool ReadLine(int fd, std::string& buffer, std::string& line, TClock::time_point
             return false;
         }
         buffer.append(chunk, static_cast<std::size_t>(n));
+        return true;
+    }
+}
+
+// A line of the authentication, without its "\r\n"; false when none came in time.
+bool ReadLine(int fd, std::string& buffer, std::string& line, TClock::time_point deadline) {
+    for (;;) {
+        const std::size_t end = buffer.find("\r\n");
+        if (end != std::string::npos) {
+            line = buffer.substr(0, end);
+            buffer.erase(0, end + 2);
+            return true;
+        }
+        if (buffer.size() > 16384 || !ReadMore(fd, buffer, deadline)) {
+            return false;
+        }
     }
 }
 
@@ -465,18 +476,9 @@ bool ReadReply(int fd, std::string& buffer, TReply& reply, TClock::time_point de
                 continue;
             }
         }
-        if (!WaitFor(fd, POLLIN, deadline)) {
+        if (!ReadMore(fd, buffer, deadline)) {
             return false;
         }
-        char chunk[4096];
-        const ssize_t n = ::recv(fd, chunk, sizeof(chunk), 0);
-        if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        buffer.append(chunk, static_cast<std::size_t>(n));
     }
 }
 
