@@ -20,9 +20,10 @@ struct TNamedPlace {
 };
 
 inline constexpr int kForm3ClientWidth = 353;
-inline constexpr int kForm3ClientHeight = 464;
+// The form as designed, 464 pixels high, and a row of 48 more for the program's switches.
+inline constexpr int kForm3ClientHeight = 512;
 
-inline constexpr std::array<TNamedPlace, 24> kForm3Places = {{
+inline constexpr std::array<TNamedPlace, 27> kForm3Places = {{
     // The language flags: one every 38 pixels.
     {"SpeedButton2", {8, 8, 38, 26}},
     {"SpeedButton3", {46, 8, 38, 26}},
@@ -47,6 +48,11 @@ inline constexpr std::array<TNamedPlace, 24> kForm3Places = {{
     {"Panel5", {135, 80, 194, 33}},
     {"BitBtn1", {160, 431, 89, 26}},
     {"BitBtn2", {256, 431, 89, 26}},
+    // The row of the program's switches, under everything the form had before, so that every
+    // other control keeps its place.
+    {"Panel8", {8, 463, 337, 42}},
+    {"CheckBox3", {8, 13, 150, 17}},
+    {"CheckBox4", {160, 13, 173, 17}},
     // The preview fills Panel1.
     {"GLPanel", {0, 0, 337, 201}},
 }};

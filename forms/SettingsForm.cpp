@@ -54,9 +54,14 @@ void ApplyChangedValues(TTumbra& engine, const TDialogValues& opened, const TDia
 TSettingsForm::TSettingsForm(ISettingsView& view, std::string title)
     : FView(view), FTitle(std::move(title)) {
     Show(FShown);
+    for (const TSwitch& s : FSwitches) {
+        FView.SetChecked(s.Box, s.Shown);
+    }
 }
 
 void TSettingsForm::FormCreate() {
+    // The switches do not depend on the settings file: they show also when it cannot be loaded.
+    LoadSwitches();
     FClock = FView.MakeEngine();
     FOpened = EngineValues(*FClock);
     Show(FOpened);
@@ -77,6 +82,42 @@ void TSettingsForm::CheckBox2Click() {
     FShown.Settings.ShowSeconds = FView.Checked(TCheck::ShowSeconds);
     if (FClock) {
         FClock->SetShowSeconds(FShown.Settings.ShowSeconds);
+    }
+}
+
+void TSettingsForm::CheckBox3Click() {
+    FSwitches[0].Shown = FView.Checked(FSwitches[0].Box);
+}
+
+void TSettingsForm::CheckBox4Click() {
+    FSwitches[1].Shown = FView.Checked(FSwitches[1].Box);
+}
+
+const char* TSettingsForm::SwitchKey(TCheck box) {
+    return box == TCheck::EveryMonitor ? kMonitorsSwitch : kScreenCareSwitch;
+}
+
+void TSettingsForm::LoadSwitches() {
+    for (TSwitch& s : FSwitches) {
+        try {
+            s.Opened = FView.KeyStore().LoadSwitch(kSwitchGroup, SwitchKey(s.Box));
+        } catch (...) {
+            // Shown off; OK writes it only when the user ticks it.
+            s.Opened = false;
+        }
+        s.Shown = s.Opened;
+        FView.SetChecked(s.Box, s.Shown);
+    }
+}
+
+void TSettingsForm::StoreSwitches() {
+    // Only what the user changed: a switch left as it showed keeps what is stored, also when
+    // it could not be read, or was changed by another program meanwhile.
+    for (TSwitch& s : FSwitches) {
+        if (s.Shown != s.Opened) {
+            FView.KeyStore().WriteSwitch(kSwitchGroup, SwitchKey(s.Box), s.Shown);
+            s.Opened = s.Shown;
+        }
     }
 }
 
@@ -131,6 +172,7 @@ void TSettingsForm::BitBtn1Click() {
         Show(FOpened);
     }
     FClock->SaveSettings();
+    StoreSwitches();
     FView.Close();
 }
 

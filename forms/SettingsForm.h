@@ -27,8 +27,10 @@ TDialogValues EngineValues(const TTumbra& engine);
 // opened. Everything else keeps its stored value.
 void ApplyChangedValues(TTumbra& engine, const TDialogValues& opened, const TDialogValues& now);
 
-// The dialog's check boxes, in their row: "Format 24 h", "Show seconds".
-enum class TCheck { Format24, ShowSeconds };
+// The dialog's check boxes: "Format 24 h" and "Show seconds" in the row under the preview, and
+// the program's switches "Clock on every monitor" and "Shift slowly against burn-in" in the row
+// under the colours.
+enum class TCheck { Format24, ShowSeconds, EveryMonitor, ScreenCare };
 // The colour swatches: the frame's, and the background's, which the font sample shares.
 enum class TSwatch { Frame, Back };
 
@@ -70,13 +72,17 @@ class ISettingsView {
     virtual void Close() = 0;
     // A new engine on the preview panel; throws Exception when the settings cannot be loaded.
     virtual std::unique_ptr<TTumbra> MakeEngine() = 0;
+    // The key store that holds the program's switches.
+    virtual IKeyStore& KeyStore() = 0;
 };
 
 // The settings dialog's behaviour, the same on every toolkit: what each handler does to the
 // engine and what the controls then show. Every change goes to the engine at once; OK saves
 // what the engine holds. When no engine could be made at the start (the settings could not be
 // loaded), the controls show the defaults, and OK makes the engine then and puts over the stored
-// settings only what the user changed.
+// settings only what the user changed. The program's switches are not the engine's: the dialog
+// reads them from the key store when it opens, and OK stores those the user changed, so that a
+// switch that could not be read is never written over with a value the user did not choose.
 class TSettingsForm {
   public:
     // Shows the defaults: what stays shown when no engine can be made.
@@ -87,11 +93,16 @@ class TSettingsForm {
     void FormDestroy();
     void CheckBox1Click();
     void CheckBox2Click();
+    // "Clock on every monitor" and "Shift slowly against burn-in": stored by OK alone; the
+    // preview stays as it is.
+    void CheckBox3Click();
+    void CheckBox4Click();
     // The frame swatch, the background swatch, the font button.
     void SpeedButton9Click();
     void SpeedButton10Click();
     void SpeedButton1Click();
-    // OK: saves and closes; a failed save throws and the dialog stays.
+    // OK: saves the settings and the switches the user changed, and closes; a failed save
+    // throws and the dialog stays.
     void BitBtn1Click();
     // Cancel: closes, saving nothing.
     void BitBtn2Click();
@@ -115,8 +126,21 @@ class TSettingsForm {
     // the colour's luma (ITU-R BT.601), so that yellow, light as the eye sees it, takes black.
     static TColor SwatchCue(TColor swatch);
 
+    // A switch's key in the key store (kSwitchGroup), for the box that shows it.
+    static const char* SwitchKey(TCheck box);
+
   private:
+    // One of the program's switches: what its box showed when the dialog opened (off when it
+    // could not be read) and what it shows now.
+    struct TSwitch {
+        TCheck Box;
+        bool Opened = false;
+        bool Shown = false;
+    };
+
     void Show(const TDialogValues& values);
+    void LoadSwitches();
+    void StoreSwitches();
     void ShowSwatch(TSwatch swatch);
     void SetCenteredText(int line, const std::string& text);
 
@@ -129,4 +153,5 @@ class TSettingsForm {
     TDialogValues FShown = FOpened;
     std::string FCredit1;
     std::string FCredit2;
+    TSwitch FSwitches[2] = {{TCheck::EveryMonitor}, {TCheck::ScreenCare}};
 };

@@ -20,6 +20,7 @@
 #include "Pictures.h"
 #include "clock/About.h"
 #include "clock/Face.h"
+#include "forms/Layout.h"
 #include "forms/qt/QtConvert.h"
 #include "platform/x11/WindowHints.h"
 #include "platform/x11/X11.h"
@@ -150,7 +151,7 @@ TForm3::TForm3(TApplication& app)
     setFont(PixelFont("MS Sans Serif", 13, false));
 
     // What the form description holds beyond the designer's properties.
-    setFixedSize(353, 464);
+    setFixedSize(kForm3ClientWidth, kForm3ClientHeight);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
         const TPoint at = TSettingsForm::PlaceIn({area.x(), area.y(), area.width(), area.height()},
@@ -197,6 +198,8 @@ TForm3::TForm3(TApplication& app)
     FitTexts({{Label1, Panel6->x() - 4 - Label1->x()}, {Label2, Panel7->x() - 4 - Label2->x()}});
     FitTexts({{CheckBox1, CheckBox2->x() - 4 - CheckBox1->x()},
               {CheckBox2, Panel2->width() - 4 - CheckBox2->x()}});
+    FitTexts({{CheckBox3, CheckBox4->x() - 2 - CheckBox3->x()},
+              {CheckBox4, Panel8->width() - 2 - CheckBox4->x()}});
 
     // The program's icon, for this window and for every box and chooser it opens.
     QApplication::setWindowIcon(TumbraIcon());
@@ -210,6 +213,8 @@ TForm3::TForm3(TApplication& app)
     // Clicks by the user only: loading the stored state into a box is not a click.
     connect(CheckBox1, &QCheckBox::clicked, this, FApp.Handler(this, &TForm3::CheckBox1Click));
     connect(CheckBox2, &QCheckBox::clicked, this, FApp.Handler(this, &TForm3::CheckBox2Click));
+    connect(CheckBox3, &QCheckBox::clicked, this, FApp.Handler(this, &TForm3::CheckBox3Click));
+    connect(CheckBox4, &QCheckBox::clicked, this, FApp.Handler(this, &TForm3::CheckBox4Click));
     connect(SpeedButton9, &QToolButton::clicked, this,
             FApp.Handler(this, &TForm3::SpeedButton9Click));
     connect(SpeedButton10, &QToolButton::clicked, this,
@@ -277,6 +282,12 @@ void TForm3::CheckBox1Click() {
 void TForm3::CheckBox2Click() {
     FForm->CheckBox2Click();
 }
+void TForm3::CheckBox3Click() {
+    FForm->CheckBox3Click();
+}
+void TForm3::CheckBox4Click() {
+    FForm->CheckBox4Click();
+}
 void TForm3::SpeedButton9Click() {
     FForm->SpeedButton9Click();
 }
@@ -313,7 +324,17 @@ int TForm3::CenteredLeft(int panelWidth, int labelWidth) {
 }
 
 QCheckBox* TForm3::Box(TCheck box) const {
-    return box == TCheck::Format24 ? CheckBox1 : CheckBox2;
+    switch (box) {
+        case TCheck::Format24:
+            return CheckBox1;
+        case TCheck::ShowSeconds:
+            return CheckBox2;
+        case TCheck::EveryMonitor:
+            return CheckBox3;
+        case TCheck::ScreenCare:
+            return CheckBox4;
+    }
+    return CheckBox1;
 }
 
 bool TForm3::Checked(TCheck box) const {
@@ -409,6 +430,10 @@ int TForm3::AboutWidth() const {
 
 std::unique_ptr<TTumbra> TForm3::MakeEngine() {
     return std::make_unique<TTumbra>(GLPanel, FApp.Platform());
+}
+
+IKeyStore& TForm3::KeyStore() {
+    return *FApp.Platform().Keys;
 }
 
 void TForm3::Close() {

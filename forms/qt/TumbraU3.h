@@ -35,6 +35,8 @@ class QWindow;
 //     Panel5            the font sample "Tumbra": the digit font at 12 points on the
 //                       background colour
 //   BitBtn1, BitBtn2    "OK" (saves and closes) and "Cancel"
+//   Panel8              the program's switches, under everything else: CheckBox3 "Clock on
+//                       every monitor", CheckBox4 "Shift slowly against burn-in"
 //   Timer1              the 40 ms tick of the preview and the About texts
 class TForm3 final : public QDialog, public TForm, public Ui::Form3, private ISettingsView {
   public:
@@ -52,6 +54,8 @@ class TForm3 final : public QDialog, public TForm, public Ui::Form3, private ISe
     void FormDestroy();
     void CheckBox1Click();
     void CheckBox2Click();
+    void CheckBox3Click();
+    void CheckBox4Click();
     void SpeedButton9Click();
     void SpeedButton10Click();
     void SpeedButton1Click();
@@ -97,6 +101,7 @@ class TForm3 final : public QDialog, public TForm, public Ui::Form3, private ISe
     void SetAboutLeft(int line, int left) override;
     int AboutWidth() const override;
     std::unique_ptr<TTumbra> MakeEngine() override;
+    IKeyStore& KeyStore() override;
 
     QCheckBox* Box(TCheck box) const;
     QLabel* AboutLabel(int line) const;

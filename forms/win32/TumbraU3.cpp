@@ -31,6 +31,9 @@ constexpr TPlace kSpeedButton1 = Form3Place("SpeedButton1");
 constexpr TPlace kPanel5 = Form3Place("Panel5");
 constexpr TPlace kBitBtn1 = Form3Place("BitBtn1");
 constexpr TPlace kBitBtn2 = Form3Place("BitBtn2");
+constexpr TPlace kPanel8 = Form3Place("Panel8");
+constexpr TPlace kCheckBox3 = Form3Place("CheckBox3");
+constexpr TPlace kCheckBox4 = Form3Place("CheckBox4");
 
 enum : int {
     kIdCheckBox1 = 101,
@@ -38,6 +41,8 @@ enum : int {
     kIdSpeedButton1,
     kIdSpeedButton9,
     kIdSpeedButton10,
+    kIdCheckBox3,
+    kIdCheckBox4,
     kIdLanguage0 = 120,  // SpeedButton2 ... SpeedButton8
 };
 constexpr UINT_PTR kTimer1 = 1;
@@ -131,6 +136,12 @@ INT_PTR TForm3::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
                     return TRUE;
                 case kIdCheckBox2:
                     FApp.Guard([this] { CheckBox2Click(); });
+                    return TRUE;
+                case kIdCheckBox3:
+                    FApp.Guard([this] { CheckBox3Click(); });
+                    return TRUE;
+                case kIdCheckBox4:
+                    FApp.Guard([this] { CheckBox4Click(); });
                     return TRUE;
                 case kIdSpeedButton9:
                     FApp.Guard([this] { SpeedButton9Click(); });
@@ -268,6 +279,12 @@ void TForm3::CreateControls() {
     for (std::size_t i = 0; i < FLanguageButtons.size(); ++i) {
         FLanguageButtons[i] = speedButton(FWindow, kIdLanguage0 + static_cast<int>(i), WS_TABSTOP);
     }
+    // The program's switches come after everything the form had before.
+    Panel8 = panel(FWindow, BDR_SUNKENOUTER);
+    CheckBox3 = make(0, L"BUTTON", L"Clock on every monitor", BS_AUTOCHECKBOX | WS_TABSTOP, Panel8,
+                     kIdCheckBox3);
+    CheckBox4 = make(0, L"BUTTON", L"Shift slowly against burn-in", BS_AUTOCHECKBOX | WS_TABSTOP,
+                     Panel8, kIdCheckBox4);
 
     // What the dialog shows when the stored settings cannot be loaded: the defaults.
     FForm = std::make_unique<TSettingsForm>(static_cast<ISettingsView&>(*this), FApp.Title());
@@ -315,8 +332,12 @@ void TForm3::Layout() {
     place(Panel5, kPanel5);
     place(BitBtn1, kBitBtn1);
     place(BitBtn2, kBitBtn2);
+    place(Panel8, kPanel8);
+    place(CheckBox3, kCheckBox3);
+    place(CheckBox4, kCheckBox4);
 
-    for (HWND window : {BitBtn1, BitBtn2, CheckBox1, CheckBox2, Label1, Label2}) {
+    for (HWND window :
+         {BitBtn1, BitBtn2, CheckBox1, CheckBox2, CheckBox3, CheckBox4, Label1, Label2}) {
         SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(FFormFont), FALSE);
     }
     for (std::size_t i = 0; i < FLinkLabels.size(); ++i) {
@@ -354,6 +375,12 @@ void TForm3::CheckBox1Click() {
 void TForm3::CheckBox2Click() {
     FForm->CheckBox2Click();
 }
+void TForm3::CheckBox3Click() {
+    FForm->CheckBox3Click();
+}
+void TForm3::CheckBox4Click() {
+    FForm->CheckBox4Click();
+}
 void TForm3::SpeedButton9Click() {
     FForm->SpeedButton9Click();
 }
@@ -373,13 +400,26 @@ void TForm3::Timer1Timer() {
     FForm->Timer1Timer();
 }
 
+HWND TForm3::Box(TCheck box) const {
+    switch (box) {
+        case TCheck::Format24:
+            return CheckBox1;
+        case TCheck::ShowSeconds:
+            return CheckBox2;
+        case TCheck::EveryMonitor:
+            return CheckBox3;
+        case TCheck::ScreenCare:
+            return CheckBox4;
+    }
+    return CheckBox1;
+}
+
 bool TForm3::Checked(TCheck box) const {
-    return Button_GetCheck(box == TCheck::Format24 ? CheckBox1 : CheckBox2) == BST_CHECKED;
+    return Button_GetCheck(Box(box)) == BST_CHECKED;
 }
 
 void TForm3::SetChecked(TCheck box, bool on) {
-    Button_SetCheck(box == TCheck::Format24 ? CheckBox1 : CheckBox2,
-                    on ? BST_CHECKED : BST_UNCHECKED);
+    Button_SetCheck(Box(box), on ? BST_CHECKED : BST_UNCHECKED);
 }
 
 bool TForm3::ChooseColor(TSwatch swatch, TColor& color) {
@@ -464,6 +504,10 @@ int TForm3::AboutWidth() const {
 
 std::unique_ptr<TTumbra> TForm3::MakeEngine() {
     return std::make_unique<TTumbra>(&FPanel, FApp.Platform());
+}
+
+IKeyStore& TForm3::KeyStore() {
+    return *FApp.Platform().Keys;
 }
 
 void TForm3::SetPanelColor(HWND panel, TColor color) {

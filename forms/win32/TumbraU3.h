@@ -32,6 +32,8 @@
 //     Panel5            the font sample "Tumbra": the digit font at 12 points on the
 //                       background colour
 //   BitBtn1, BitBtn2    "OK" (saves and closes) and "Cancel"
+//   Panel8              the program's switches, under everything else: CheckBox3 "Clock on
+//                       every monitor", CheckBox4 "Shift slowly against burn-in"
 //   Timer1              the 40 ms tick of the preview and the About texts
 class TForm3 final : public TForm, private ISettingsView {
   public:
@@ -56,6 +58,8 @@ class TForm3 final : public TForm, private ISettingsView {
     void FormDestroy();
     void CheckBox1Click();
     void CheckBox2Click();
+    void CheckBox3Click();
+    void CheckBox4Click();
     void SpeedButton9Click();
     void SpeedButton10Click();
     void SpeedButton1Click();
@@ -77,6 +81,8 @@ class TForm3 final : public TForm, private ISettingsView {
     int AboutWidth() const override;
     void Close() override { EndDialog(FWindow, 0); }
     std::unique_ptr<TTumbra> MakeEngine() override;
+    IKeyStore& KeyStore() override;
+    HWND Box(TCheck box) const;
 
     void CreateControls();
     void Layout();
@@ -100,10 +106,10 @@ class TForm3 final : public TForm, private ISettingsView {
 
     std::array<HWND, 7> FLanguageButtons{};
     HWND Panel1 = nullptr, Panel2 = nullptr, Panel3 = nullptr, Panel4 = nullptr, Panel5 = nullptr,
-         Panel6 = nullptr, Panel7 = nullptr;
+         Panel6 = nullptr, Panel7 = nullptr, Panel8 = nullptr;
     HWND GLPanel = nullptr;
     std::array<HWND, 5> FLinkLabels{};
-    HWND CheckBox1 = nullptr, CheckBox2 = nullptr;
+    HWND CheckBox1 = nullptr, CheckBox2 = nullptr, CheckBox3 = nullptr, CheckBox4 = nullptr;
     HWND Label1 = nullptr, Label2 = nullptr;
     HWND SpeedButton1 = nullptr, SpeedButton9 = nullptr, SpeedButton10 = nullptr;
     HWND BitBtn1 = nullptr, BitBtn2 = nullptr;

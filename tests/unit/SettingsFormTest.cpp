@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -98,7 +100,7 @@ class TFakeView final : public ISettingsView {
   public:
     TFakeView(TFakePlatform& fake, TFakePanel& panel) : FFake(fake), FPanel(panel) {}
 
-    bool Boxes[2] = {false, false};
+    bool Boxes[4] = {false, false, false, false};
     TColor Swatches[2] = {0, 0};
     TColor Cues[2] = {0, 0};
     TFont Sample;
@@ -145,6 +147,7 @@ class TFakeView final : public ISettingsView {
     std::unique_ptr<TTumbra> MakeEngine() override {
         return std::make_unique<TTumbra>(&FPanel, FFake.Platform);
     }
+    IKeyStore& KeyStore() override { return FFake.Keys; }
 
     // What the controls show.
     TDialogValues Shown() const { return {{Boxes[0], Boxes[1], Swatches[1], Swatches[0]}, Sample}; }
@@ -161,7 +164,12 @@ struct TDialog {
     TFakeView View{Fake, Panel};
     std::unique_ptr<TSettingsForm> Form;
 
-    explicit TDialog(bool engineMade) {
+    // Before the dialog opens: the key store's switches, "group|key" -> text; and those whose
+    // reading fails.
+    explicit TDialog(bool engineMade, const std::map<std::string, std::string>& switches = {},
+                     const std::set<std::string>& unreadable = {}) {
+        Fake.Keys.Values = switches;
+        Fake.Keys.Unreadable = unreadable;
         Fake.Files.Files[kFile] = WriteSettings(kStored, StoredFont());
         if (!engineMade) {
             Fake.Files.Locked[kFile] = "The file is in use.";
@@ -366,6 +374,105 @@ TEST(SettingsForm, OkWhileTheFileCannotBeReadKeepsTheDialogOpen) {
     EXPECT_EQ(d.View.Closes, 1);
     EXPECT_EQ(d.Fake.Files.Files[kFile],
               WriteSettings({true, true, kStored.BackColor, kStored.FrameColor}, StoredFont()));
+}
+
+// The program's switches: their boxes show what is stored when the dialog opens, and OK stores
+// what the user changed there, whether or not the settings file could be loaded at the start;
+// a switch that could not be read is written only when the user ticked it. Cancel stores
+// nothing, and the preview never changes with them.
+TEST(SettingsForm, OkStoresTheSwitchesTheUserChanged) {
+    const std::string monitors = std::string(kSwitchGroup) + "|" + kMonitorsSwitch;
+    const std::string care = std::string(kSwitchGroup) + "|" + kScreenCareSwitch;
+    using TAct = std::function<void(TDialog&)>;
+    const auto click = [](int box) {
+        return [box](TDialog& d) {
+            d.View.Boxes[box] = !d.View.Boxes[box];
+            box == 2 ? d.Form->CheckBox3Click() : d.Form->CheckBox4Click();
+        };
+    };
+    const TAct nothing = [](TDialog&) {};
+    const TAct both = [&](TDialog& d) {
+        click(2)(d);
+        click(3)(d);
+    };
+    const TAct twice = [&](TDialog& d) {
+        click(2)(d);
+        click(2)(d);
+    };
+    const struct {
+        const char* What;
+        std::map<std::string, std::string> Stored;
+        std::set<std::string> Unreadable;
+        TAct Act;
+        bool Ok;
+        bool Shown[2];  // at the start
+        std::vector<std::string> Writes;
+    } kCases[] = {
+        {"none stored, OK", {}, {}, nothing, true, {false, false}, {}},
+        {"both stored on, OK", {{monitors, "1"}, {care, "1"}}, {}, nothing, true, {true, true}, {}},
+        {"text and other numbers show off",
+         {{monitors, "yes"}, {care, "2"}},
+         {},
+         nothing,
+         true,
+         {false, false},
+         {}},
+        {"both clicked, OK",
+         {{care, "1"}},
+         {},
+         both,
+         true,
+         {false, true},
+         {monitors + "=1", care + "=0"}},
+        {"both clicked, Cancel", {{care, "1"}}, {}, both, false, {false, true}, {}},
+        {"clicked twice, OK", {}, {}, twice, true, {false, false}, {}},
+        {"unreadable, left alone, OK",
+         {{monitors, "1"}},
+         {monitors},
+         nothing,
+         true,
+         {false, false},
+         {}},
+        {"unreadable, ticked, OK",
+         {{monitors, "0"}},
+         {monitors},
+         click(2),
+         true,
+         {false, false},
+         {monitors + "=1"}},
+    };
+    for (const auto& c : kCases) {
+        for (const bool made : {true, false}) {
+            const std::string what = std::string(c.What) + (made ? ", engine made" : ", no engine");
+            TDialog d(made, c.Stored, c.Unreadable);
+            EXPECT_EQ(d.View.Boxes[2], c.Shown[0]) << what;
+            EXPECT_EQ(d.View.Boxes[3], c.Shown[1]) << what;
+            c.Act(d);
+            if (made) {
+                EXPECT_EQ(EngineValues(*d.Form->Clock()), Stored()) << what;
+            }
+            c.Ok ? d.Form->BitBtn1Click() : d.Form->BitBtn2Click();
+            EXPECT_EQ(d.View.Closes, 1) << what;
+            EXPECT_EQ(d.Fake.Keys.Writes, c.Writes) << what;
+        }
+    }
+}
+
+// A switch that cannot be stored: the reason goes up to the application's box and the dialog
+// stays open with the user's choice; the next OK stores it.
+TEST(SettingsForm, OkWhenASwitchCannotBeStoredKeepsTheDialogOpen) {
+    TDialog d(true);
+    d.View.Boxes[3] = true;
+    d.Form->CheckBox4Click();
+    d.Fake.Keys.WriteError = "The key store is read-only.";
+    EXPECT_THROW(d.Form->BitBtn1Click(), Exception);
+    EXPECT_EQ(d.View.Closes, 0);
+    EXPECT_TRUE(d.View.Boxes[3]);
+    d.Fake.Keys.WriteError.clear();
+    d.Form->BitBtn1Click();
+    EXPECT_EQ(d.View.Closes, 1);
+    EXPECT_EQ(d.Fake.Keys.Writes, (std::vector<std::string>{std::string(kSwitchGroup) + "|" +
+                                                            kScreenCareSwitch + "=1"}));
 }
 
 // A chooser opens on the last accepted value; a cancelled one keeps it.

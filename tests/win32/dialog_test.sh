@@ -4,8 +4,8 @@
 # beside the program. Run by ctest under scripts/test-windows.sh, which gives the display, the
 # Wine prefix and its running server.
 # Usage: dialog_test.sh CASE
-#   CASE: format_enter | tab_order | escape | colour_cancel | save_fails | owner_other |
-#         owner_named | owner_parent
+#   CASE: format_enter | tab_order | escape | colour_cancel | save_fails | switches |
+#         owner_other | owner_named | owner_parent
 # Environment: TUMBRA_SCR (the built Tumbra.scr), TUMBRA_GRAB (tumbra-screen-probe.exe),
 # TUMBRA_TEST_HOST (tumbra-test-host.exe).
 : "${EXIT_LIMIT:=15}" "${WAIT_LIMIT:=30}"
@@ -31,6 +31,22 @@ settings() {
     printf "$(sed 's/../\\x&/g' <<<"$1")" >"$ini"
 }
 stored() { od -An -tx1 -v "$ini" | tr -d ' \n'; }
+
+# The program's switches in the registry: none stored to begin with.
+switch_key='HKCU\Software\Tumbra'
+wine reg delete "$switch_key" /f >/dev/null 2>&1 || true
+# switch NAME: the stored REG_DWORD as a number, or "none".
+switch() {
+    local line
+    line=$(wine reg query "$switch_key" /v "$1" 2>/dev/null | tr -d '\r' | grep -i "^ *$1 ")
+    case $line in
+        *REG_DWORD*) echo $((${line##* })) ;;
+        *) echo none ;;
+    esac
+}
+expect_switch() {
+    [ "$(switch "$1")" = "$2" ] || fail "$3: $1 is $(switch "$1"), expected $2"
+}
 
 # 24-hour off, seconds off, background 0x00C00000 (blue), frame 0x000000C0 (red), a white
 # Tahoma, plain: 00 00, 00 00 C0 00, C0 00 00 00, FF FF FF 00, 06 00 00 00, "Tahoma", 00 00 00 00.
@@ -64,7 +80,7 @@ chooser_opens() {
 expect_stored() {
     [ "$(stored)" = "$1" ] || fail "$2: stored $(stored), expected $1"
 }
-# The client area's top-left corner on the screen: the dialog is 353 x 464 client pixels at
+# The client area's top-left corner on the screen: the dialog is 353 x 512 client pixels at
 # 96 dpi inside equal side and bottom borders.
 client_origin() {
     # shellcheck disable=SC2034 # set by xdotool's output
@@ -72,7 +88,7 @@ client_origin() {
     eval "$(xdotool getwindowgeometry --shell "$DIALOG")"
     border=$(((WIDTH - 353) / 2))
     CLIENT_X=$((X + border))
-    CLIENT_Y=$((Y + HEIGHT - border - 464))
+    CLIENT_Y=$((Y + HEIGHT - border - 512))
 }
 point() { echo "$((CLIENT_X + $1)),$((CLIENT_Y + $2))"; }
 
@@ -101,9 +117,14 @@ case "$case_name" in
         chooser_opens Color
         keys Tab Tab Tab Tab space
         wait_for_window "Sur Tumbra XE" "$pid" || fail_now "Space did not press the French flag"
+        # German, Italian, Portuguese, then "Clock on every monitor", which Space ticks, and
+        # "Shift slowly against burn-in", last of all; then OK again, which Space presses.
         keys Tab Tab Tab Tab space
+        keys Tab Tab space
         dialog_ends
         expect_stored "0001${original:4}" "\"Show seconds\", three choosers cancelled and OK"
+        expect_switch Monitors 1 "\"Clock on every monitor\" ticked and OK"
+        expect_switch ScreenCare none "the switch left alone"
         ;;
 
     escape)
@@ -158,6 +179,24 @@ $sample 0000c0"
         keys Escape
         dialog_ends
         [ ! -e "$ini" ] || fail "a settings file was created"
+        ;;
+
+    switches)
+        # The boxes show the stored switches: Shift+Tab from OK reaches the last box, then
+        # "Clock on every monitor", which shows the stored 1 and Space unticks. Escape stores
+        # nothing; OK stores the change alone, beside the settings file as it was.
+        wine reg add "$switch_key" /v Monitors /t REG_DWORD /d 1 /f >/dev/null 2>&1
+        start_dialog
+        keys shift+Tab shift+Tab space Escape
+        dialog_ends
+        expect_switch Monitors 1 "a change and Escape"
+        expect_switch ScreenCare none "a change and Escape"
+        start_dialog
+        keys shift+Tab shift+Tab space Return
+        dialog_ends
+        expect_switch Monitors 0 "\"Clock on every monitor\" unticked and OK"
+        expect_switch ScreenCare none "the switch left alone"
+        expect_stored "$original" "a switch changed and OK"
         ;;
 
     owner_other)

@@ -42,6 +42,7 @@
 #include "WindowProperties.h"
 #include "forms/Layout.h"
 #include "forms/qt/TumbraU3.h"
+#include "platform/posix/KeyStore.h"
 #include "platform/qt/QtTypes.h"
 #include "platform/x11/HostWindow.h"
 #include "platform/x11/X11.h"
@@ -624,6 +625,104 @@ TEST_F(DialogTest, AFailedSaveKeepsTheDialogOpenWithTheUsersChoices) {
     EXPECT_EQ(ReadBytes(FPath), Encode(expected));
 }
 
+// The program's switches: the boxes show the key store's values when the dialog opens; OK
+// stores what the user changed beside the settings, in the store's own group, and keeps the
+// store's other lines; Cancel and Escape store nothing. The preview stays as it is.
+TEST_F(DialogTest, TheSwitchesShowTheStoreAndOkStoresThem) {
+    const fs::path store = FDir / "config/tumbra/registry.ini";
+    const std::string named = "[Control Panel/Desktop]\nTumbra.ini=" + FPath.string() + "\n";
+    const auto storeText = [&] {
+        const auto bytes = ReadBytes(store);
+        return std::string(bytes.begin(), bytes.end());
+    };
+    WriteBytes(FPath, Encode(TRecord{}));
+    const auto settings = ReadBytes(FPath);
+    const struct {
+        const char* What;
+        std::string Switches;  // the store's switches' group
+        bool Shown[2];
+        std::function<void(TForm3&)> Close;
+        std::string After;  // the switches' group afterwards
+    } kCases[] = {
+        {"none stored, both ticked, OK",
+         "",
+         {false, false},
+         [](TForm3& form) {
+             QTest::mouseClick(form.CheckBox3, Qt::LeftButton);
+             QTest::mouseClick(form.CheckBox4, Qt::LeftButton);
+             QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+         },
+         "[Software/Tumbra]\nMonitors=1\nScreenCare=1\n"},
+        {"both stored, one unticked, OK",
+         "[Software/Tumbra]\nMonitors=1\nScreenCare=1\n",
+         {true, true},
+         [](TForm3& form) {
+             QTest::mouseClick(form.CheckBox4, Qt::LeftButton);
+             QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+         },
+         "[Software/Tumbra]\nMonitors=1\nScreenCare=0\n"},
+        {"ticked, Cancel",
+         "[Software/Tumbra]\nScreenCare=1\n",
+         {false, true},
+         [](TForm3& form) {
+             QTest::mouseClick(form.CheckBox3, Qt::LeftButton);
+             QTest::mouseClick(form.BitBtn2, Qt::LeftButton);
+         },
+         "[Software/Tumbra]\nScreenCare=1\n"},
+        {"ticked, Escape",
+         "",
+         {false, false},
+         [](TForm3& form) {
+             QTest::mouseClick(form.CheckBox3, Qt::LeftButton);
+             QTest::keyClick(form.CheckBox3, Qt::Key_Escape);
+         },
+         ""},
+    };
+    for (const auto& c : kCases) {
+        std::ofstream(store, std::ios::trunc) << named + c.Switches;
+        FForm.reset();
+        gApplication->Platform().GLInitDone = false;
+        TForm3& form = Open();
+        EXPECT_EQ(form.CheckBox3->isChecked(), c.Shown[0]) << c.What;
+        EXPECT_EQ(form.CheckBox4->isChecked(), c.Shown[1]) << c.What;
+        const int drums = form.Clock()->DrumCount();
+        c.Close(form);
+        EXPECT_TRUE(form.Closed()) << c.What;
+        EXPECT_EQ(form.Clock()->DrumCount(), drums) << c.What;
+        EXPECT_EQ(storeText(), named + c.After) << c.What;
+        EXPECT_EQ(ReadBytes(FPath), settings) << c.What;
+    }
+}
+
+// A store that cannot be written: OK says why, the dialog stays with the user's choice, and the
+// store keeps every byte.
+TEST_F(DialogTest, ASwitchThatCannotBeStoredKeepsTheDialogOpen) {
+    const fs::path store = FDir / "config/tumbra/registry.ini";
+    WriteBytes(FPath, Encode(TRecord{}));
+    const auto before = ReadBytes(store);
+    TForm3& form = Open();
+    QTest::mouseClick(form.CheckBox3, Qt::LeftButton);
+    fs::permissions(store, fs::perms::owner_read);
+    QString shown;
+    WithModal(
+        &form,
+        [&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            ASSERT_NE(box, nullptr);
+            shown = box->text();
+            box->accept();
+        },
+        [&] { QTest::mouseClick(form.BitBtn1, Qt::LeftButton); });
+    EXPECT_TRUE(shown.contains(QString::fromStdString(store.string()))) << shown.toStdString();
+    EXPECT_FALSE(form.Closed());
+    EXPECT_TRUE(form.CheckBox3->isChecked());
+    EXPECT_EQ(ReadBytes(store), before);
+    fs::permissions(store, fs::perms::owner_read | fs::perms::owner_write);
+    QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+    EXPECT_TRUE(form.Closed());
+    EXPECT_TRUE(TXdgKeyStore().LoadSwitch(kSwitchGroup, kMonitorsSwitch));
+}
+
 TEST_F(DialogTest, EnterActsAsOk) {
     WriteBytes(FPath, Encode(TRecord{}));
     TForm3& form = Open();
@@ -664,12 +763,13 @@ TEST_F(DialogTest, TheKeyboardReachesEveryControlFromOk) {
             w = w->nextInFocusChain();
         }
     } while (w != form.BitBtn1 && order.size() < 30);
-    // OK, Cancel and the check boxes first, then the font button, the swatches and the flags.
+    // OK, Cancel and the check boxes first, then the font button, the swatches and the flags,
+    // and last the program's switches.
     const std::vector<QWidget*> expected = {
         form.BitBtn1,      form.BitBtn2,      form.CheckBox1,     form.CheckBox2,
         form.SpeedButton1, form.SpeedButton9, form.SpeedButton10, form.SpeedButton2,
         form.SpeedButton3, form.SpeedButton4, form.SpeedButton5,  form.SpeedButton6,
-        form.SpeedButton7, form.SpeedButton8};
+        form.SpeedButton7, form.SpeedButton8, form.CheckBox3,     form.CheckBox4};
     EXPECT_EQ(order, expected);
     EXPECT_TRUE(form.BitBtn1->isDefault());
 
@@ -1288,6 +1388,8 @@ TEST_F(DialogTest, EveryTextHasRoomInTheFaceFound) {
     fits(form.Label2, "Label2");
     fits(form.CheckBox1, "CheckBox1");
     fits(form.CheckBox2, "CheckBox2");
+    fits(form.CheckBox3, "CheckBox3");
+    fits(form.CheckBox4, "CheckBox4");
     // The buttons' captions beside their pictures.
     for (QPushButton* button : {form.BitBtn1, form.BitBtn2}) {
         EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()) +
@@ -1300,6 +1402,8 @@ TEST_F(DialogTest, EveryTextHasRoomInTheFaceFound) {
     EXPECT_LT(form.Label2->geometry().right(), form.Panel7->x());
     EXPECT_LT(form.CheckBox1->geometry().right(), form.CheckBox2->x());
     EXPECT_LT(form.CheckBox2->geometry().right(), form.Panel2->width());
+    EXPECT_LT(form.CheckBox3->geometry().right(), form.CheckBox4->x());
+    EXPECT_LT(form.CheckBox4->geometry().right(), form.Panel8->width());
     EXPECT_LE(std::abs(form.Label1->geometry().center().y() - form.Panel6->geometry().center().y()),
               5);
     EXPECT_LE(std::abs(form.Label2->geometry().center().y() - form.Panel7->geometry().center().y()),
@@ -1334,7 +1438,8 @@ TEST_F(DialogTest, TheDialogShowsTheProgramsIcon) {
 TEST_F(DialogTest, TheFormKeepsItsDesignedGeometry) {
     WriteBytes(FPath, Encode(TRecord{}));
     TForm3& form = Open();
-    EXPECT_EQ(form.size(), QSize(353, 464));
+    // The designed 353 x 464 and the row of the switches under it.
+    EXPECT_EQ(form.size(), QSize(353, 464 + 48));
     EXPECT_EQ(form.minimumSize(), form.maximumSize());
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_LE(std::abs(form.geometry().center().x() - screen.center().x()), 2);
@@ -1346,7 +1451,17 @@ TEST_F(DialogTest, TheFormKeepsItsDesignedGeometry) {
     EXPECT_EQ(form.GLPanel->ClientHeight(), 201);
     EXPECT_EQ(form.CheckBox2->geometry(), QRect(169, 15, 128, 17));
     EXPECT_EQ(form.SpeedButton8->geometry(), QRect(236, 8, 38, 26));
+    EXPECT_EQ(form.BitBtn1->geometry(), QRect(160, 431, 89, 26));
     EXPECT_EQ(form.BitBtn2->geometry(), QRect(256, 431, 89, 26));
+    EXPECT_EQ(form.Panel3->geometry(), QRect(8, 295, 337, 130));
+    // The switches' row under everything else, its boxes side by side.
+    EXPECT_EQ(form.Panel8->geometry(), QRect(8, 463, 337, 42));
+    EXPECT_EQ(form.CheckBox3->parentWidget(), form.Panel8);
+    EXPECT_EQ(form.CheckBox4->parentWidget(), form.Panel8);
+    EXPECT_EQ(form.CheckBox3->text(), "Clock on every monitor");
+    EXPECT_EQ(form.CheckBox4->text(), "Shift slowly against burn-in");
+    EXPECT_EQ(form.CheckBox3->geometry().center().y(), form.CheckBox4->geometry().center().y());
+    EXPECT_LT(form.CheckBox3->geometry().right(), form.CheckBox4->x());
     EXPECT_EQ(form.SpeedButton10->parentWidget(), form.Panel7);
     EXPECT_EQ(form.LinkLabel5->parentWidget(), form.Panel1);
     // The flag stands 2 pixels from the button's left edge.

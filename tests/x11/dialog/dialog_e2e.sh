@@ -111,12 +111,19 @@ case "$case_name" in
         # English, Galician, Spanish, French: Space shows the French caption.
         keys Tab Tab Tab Tab space
         wait_for_window "Sur Tumbra XE" "$pid" || fail_now "Space did not press the French flag"
-        # German, Italian, Portuguese, and OK, which Space presses.
+        # German, Italian, Portuguese, then "Clock on every monitor", which Space ticks, and
+        # "Shift slowly against burn-in", last of all; then OK again, which Space presses.
         keys Tab Tab Tab Tab space
+        keys Tab Tab space
         ends "$pid"
         pid=""
         [ "$(od -An -tu1 -N2 "$WORK/Tumbra.ini" | tr -s ' ')" = " 0 1" ] ||
             fail "stored flags $(od -An -tu1 -N2 "$WORK/Tumbra.ini"), expected 0 1"
+        grep -qx 'Monitors=1' "$XDG_CONFIG_HOME/tumbra/registry.ini" ||
+            fail "the key store holds no Monitors=1: $(cat "$XDG_CONFIG_HOME/tumbra/registry.ini")"
+        if grep -q 'ScreenCare' "$XDG_CONFIG_HOME/tumbra/registry.ini"; then
+            fail "the switch left alone was stored"
+        fi
         ;;
 
     seconds-enter)
