@@ -34,6 +34,12 @@ int main(int argc, char** argv) {
     if (ExitSignals::Taken()) {
         return 0;
     }
+    // The switches the launcher gives the clock for this run stand in for the stored ones; the
+    // settings dialog shows and stores what is stored.
+    TSwitchOverrides switches(*application.Platform().Keys, SwitchArguments(args));
+    if (mode != TStartMode::Settings) {
+        application.Platform().Keys = &switches;
+    }
     try {
         application.Initialize();
         if (ExitSignals::Taken()) {

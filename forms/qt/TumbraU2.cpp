@@ -55,6 +55,9 @@ void TForm2::FormCreate() {
     std::exception_ptr engineError;
     try {
         FClock = std::make_unique<TTumbra>(Panel1.get(), FApp.Platform());
+        // The hosts that give the clock a window over each monitor (XScreenSaver) run it here:
+        // it moves against burn-in as the full-screen clock does.
+        FClock->SetScreenCare(FApp.Platform().Keys->ReadSwitch(kSwitchGroup, kScreenCareSwitch));
     } catch (...) {
         engineError = std::current_exception();
     }

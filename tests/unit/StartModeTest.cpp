@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "clock/Exception.h"
 #include "clock/StartMode.h"
+#include "fakes/Fakes.h"
 
 TEST(StartMode, FirstArgumentChoosesTheWindow) {
     const struct {
@@ -58,4 +61,51 @@ TEST(ExceptionDisplay, FullStopFollowsCharactersAboveIt) {
     for (const auto& c : kCases) {
         EXPECT_EQ(ExceptionDisplayText(c.Message), c.Shown) << "[" << c.Message << "]";
     }
+}
+
+// The switches the launcher gives for one run: only the exact forms count, the last of one
+// switch wins, and the mode's own arguments are never taken for one.
+TEST(SwitchArguments, TakeOnlyTheExactForms) {
+    using TSwitches = std::map<std::string, bool>;
+    const struct {
+        std::vector<std::string> Args;
+        TSwitches Switches;
+    } kCases[] = {
+        {{"/s"}, {}},
+        {{"/s", "--monitors=1"}, {{kMonitorsSwitch, true}}},
+        {{"/p", "0x400001", "--screen-care=0", "--monitors=0"},
+         {{kScreenCareSwitch, false}, {kMonitorsSwitch, false}}},
+        {{"/s", "--screen-care=1", "--screen-care=0"}, {{kScreenCareSwitch, false}}},
+        {{"--monitors=1"}, {}},
+        {{"/s", "--monitors=2", "--monitors=", "--monitors", "--Monitors=1", "-monitors=1",
+          "--monitors=1 ", "--screen-care=yes"},
+         {}},
+    };
+    for (const auto& c : kCases) {
+        EXPECT_EQ(SwitchArguments(c.Args), c.Switches) << ::testing::PrintToString(c.Args);
+    }
+}
+
+// A switch given for the run answers for the stored one, in both directions; the others, the
+// texts and every write reach the store.
+TEST(SwitchArguments, OverrideTheStoredSwitchesForTheRunOnly) {
+    TFakeKeyStore store;
+    const std::string group = kSwitchGroup;
+    store.Values[group + "|" + kMonitorsSwitch] = "1";
+    store.Values[group + "|" + kScreenCareSwitch] = "1";
+    store.Values["Control Panel/Desktop|Tumbra.ini"] = "/a.ini";
+    TSwitchOverrides keys(store, {{kMonitorsSwitch, false}});
+    EXPECT_FALSE(keys.ReadSwitch(kSwitchGroup, kMonitorsSwitch));
+    EXPECT_FALSE(keys.LoadSwitch(kSwitchGroup, kMonitorsSwitch));
+    EXPECT_TRUE(keys.ReadSwitch(kSwitchGroup, kScreenCareSwitch));
+    EXPECT_EQ(keys.ReadString("Control Panel/Desktop", "Tumbra.ini"), "/a.ini");
+    // Another group's key of the same name is not the switch.
+    store.Values["Other|Monitors"] = "1";
+    EXPECT_TRUE(keys.ReadSwitch("Other", kMonitorsSwitch));
+
+    TSwitchOverrides on(store, {{kScreenCareSwitch, true}});
+    store.Values[group + "|" + kScreenCareSwitch] = "0";
+    EXPECT_TRUE(on.ReadSwitch(kSwitchGroup, kScreenCareSwitch));
+    on.WriteSwitch(kSwitchGroup, kMonitorsSwitch, false);
+    EXPECT_EQ(store.Writes, std::vector<std::string>{group + "|" + kMonitorsSwitch + "=0"});
 }

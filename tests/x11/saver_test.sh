@@ -22,8 +22,9 @@ on_exit 'xset s default 2>/dev/null'
 faketime_env "@2026-03-04 10:37:20"
 
 # Starts the saver with a fixed time of day and no user settings.
+# Arguments after "/s" are given too.
 start_saver() {
-    env XDG_CONFIG_HOME="$WORK/config" "${FAKETIME_ENV[@]}" "$TUMBRA_SCR" /s >"$WORK/out" 2>&1 &
+    env XDG_CONFIG_HOME="$WORK/config" "${FAKETIME_ENV[@]}" "$TUMBRA_SCR" /s "$@" >"$WORK/out" 2>&1 &
     pid=$!
 }
 # saver_window [TITLE]: WINDOW is the saver's window titled TITLE (the clock's unless given); the
@@ -151,10 +152,25 @@ case "$case_name" in
         kill -TERM "$pid"
         saver_ends
 
+        # The launcher's option for one run stands in for the stored switch.
+        start_saver --screen-care=0
+        saver_window
+        wait_until "$WAIT_LIMIT" extent_is 0 0 || fail "--screen-care=0 moved it: $(show_extent)"
+        kill -TERM "$pid"
+        saver_ends
+
         faketime_env "@2026-03-04 10:42:20"
         start_saver
         saver_window
         wait_until "$WAIT_LIMIT" extent_is -17 -12 || fail "at 10:42 not moved up: $(show_extent)"
+        kill -TERM "$pid"
+        saver_ends
+
+        printf '[Software/Tumbra]\nScreenCare=0\n' >"$WORK/config/tumbra/registry.ini"
+        start_saver --screen-care=1
+        saver_window
+        wait_until "$WAIT_LIMIT" extent_is -17 -12 ||
+            fail "--screen-care=1 did not move it: $(show_extent)"
         kill -TERM "$pid"
         saver_ends
         ;;

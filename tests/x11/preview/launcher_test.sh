@@ -57,6 +57,23 @@ check_exec "--root without a window" "/s" --root
 check_exec "--setup" "" --setup
 check_exec "-setup with a window" "" -setup --window-id 5
 check_exec "no option" ""
+# The switches for one run follow the program's own arguments; the last of one counts, and the
+# settings dialog takes none.
+check_exec "--root with both switches on" "/s --monitors=1 --screen-care=1" \
+    --every-monitor -screen-care --root
+check_exec "both switches off, the last counts" "/s --monitors=0 --screen-care=0" \
+    --root --screen-care --no-screen-care -no-every-monitor
+check_exec "a switch with --setup" "" --setup --every-monitor
+# XScreenSaver's page offers the burn-in switch, on or off, or the settings' own choice: each
+# of its options is one the launcher knows.
+xml=$PREFIX/share/xscreensaver/config/tumbra.xml
+offered=$(xmllint --xpath '//select[@id="screen-care"]/option/@arg-set' "$xml" |
+    grep -o '"[^"]*"' | tr -d '"' | paste -sd ' ')
+[ "$offered" = "--screen-care --no-screen-care" ] || fail "tumbra.xml offers '$offered'"
+[ "$(xmllint --xpath 'count(//select[@id="screen-care"]/option[not(@arg-set)])' "$xml")" = 1 ] ||
+    fail "tumbra.xml has no choice that keeps the settings' own"
+check_exec "the page's burn-in choice on" "/s --screen-care=1" --root --screen-care
+check_exec "the page's burn-in choice off" "/s --screen-care=0" --root --no-screen-care
 # Text from outside reaches the program as one argument, never through a shell.
 check_exec "a window id with shell text" '/p $(touch /tmp/tumbra-injected);x' \
     --window-id '$(touch /tmp/tumbra-injected);x'
@@ -66,6 +83,9 @@ output=$(env -u XSCREENSAVER_WINDOW "$LAUNCHER" --bogus 2>&1)
 status=$?
 [ "$status" -eq 1 ] || fail "an unknown option gave exit code $status"
 case $output in *"unknown option: --bogus"*) ;; *) fail "no message for an unknown option: $output" ;; esac
+output=$(env -u XSCREENSAVER_WINDOW "$LAUNCHER" --root --every-monitors 2>&1)
+[ $? -eq 1 ] || fail "a misspelt switch was accepted"
+case $output in *"unknown option: --every-monitors"*) ;; *) fail "no message for a misspelt switch: $output" ;; esac
 output=$("$LAUNCHER" --window-id 2>&1)
 [ $? -eq 1 ] || fail "--window-id without an id was accepted"
 
