@@ -3,6 +3,7 @@
 # (Mesa's software GL for both):
 #   linux-2, linux-3       build/default/Tumbra.scr /s with two and three drums
 #   windows-2, windows-3   build/windows/Tumbra.scr /s under Wine with two and three drums
+#   windows-2-every, windows-3-every   the same with the clock on every monitor (Monitors = 1)
 # Each runs alone, WARMUP seconds untimed and then DURATION seconds measured; they take turns,
 # ROUNDS times over, so that a change in the machine's load falls on all of them. CPU is the
 # program's user + system time in % of one core (for Windows, the Wine process and the Wine
@@ -12,9 +13,13 @@
 # the first frame showing the clock as tumbra_frame_probe sees it through the X server, STARTS
 # times each, taking turns. The table gives medians. Informative only: Wine is not Windows.
 #
+# With MONITORS=2 the server has a second screen of 2560 x 1440, which Wine lists as a second
+# monitor (Xinerama's screens, without RandR). Xvfb puts both at 0, 0: the first covers the
+# second but for its right and bottom strips.
+#
 # Usage: bench/windows_saver.sh   (needs the default and windows presets built)
 # Environment: WARMUP (5), DURATION (20), ROUNDS (3), STARTS (5; 0 leaves start-up out),
-#              SUBJECTS (default "linux-2 linux-3 windows-2 windows-3").
+#              SUBJECTS (default "linux-2 linux-3 windows-2 windows-3"), MONITORS (1 or 2).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -26,6 +31,9 @@ for f in "$linux/Tumbra.scr" "$linux/tumbra-make-settings" "$linux/tumbra_frame_
 done
 
 if [ -z "${TUMBRA_BENCH_INNER:-}" ]; then
+  if [ "${MONITORS:-1}" = 2 ]; then
+    export TUMBRA_XVFB_ARGS="+xinerama -extension RANDR -screen 1 2560x1440x24"
+  fi
   TUMBRA_BENCH_INNER=1 exec bash scripts/xvfb.sh bash "$0"
 fi
 
@@ -76,9 +84,16 @@ command_of() {
   case "$1" in
     linux-2) echo "env XDG_CONFIG_HOME=$work/two $linux/Tumbra.scr /s" ;;
     linux-3) echo "env XDG_CONFIG_HOME=$work/three $linux/Tumbra.scr /s" ;;
-    windows-2) echo "wine $work/two/Tumbra.scr /s" ;;
-    windows-3) echo "wine $work/three/Tumbra.scr /s" ;;
+    windows-2 | windows-2-every) echo "wine $work/two/Tumbra.scr /s" ;;
+    windows-3 | windows-3-every) echo "wine $work/three/Tumbra.scr /s" ;;
   esac
+}
+# The clock on every monitor for the -every subjects, on the primary one alone for the others.
+set_monitors() {
+  [[ $1 == windows-* ]] || return 0
+  local on=0
+  [[ $1 == *-every ]] && on=1
+  wine reg add 'HKCU\Software\Tumbra' /v Monitors /t REG_DWORD /d "$on" /f >/dev/null 2>&1
 }
 
 xserver=""
@@ -97,6 +112,7 @@ wakeups() { cat /proc/"$1"/task/*/status 2>/dev/null | awk '/^voluntary_ctxt_swi
 measure() {
   local server=0 s0=0 s1=0 t0 c0 x0 w0 t1 c1 x1 w1
   read -r -a cmd <<<"$(command_of "$1")"
+  set_monitors "$1"
   "${cmd[@]}" >"$work/out" 2>&1 &
   pid=$!
   [[ $1 == windows-* ]] && server=$wineserver_pid
@@ -117,7 +133,7 @@ measure() {
 }
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-echo "Windows beside Linux: $(date -u +%Y-%m-%dT%H:%MZ), $(nproc) cores, warm-up ${warmup} s, measured ${duration} s, ${rounds} rounds, $(wine --version)"
+echo "Windows beside Linux: $(date -u +%Y-%m-%dT%H:%MZ), ${MONITORS:-1} monitor(s), $(nproc) cores, warm-up ${warmup} s, measured ${duration} s, ${rounds} rounds, $(wine --version)"
 for r in $(seq 1 "$rounds"); do
   for s in "${subjects[@]}"; do
     m=$(measure "$s")
@@ -132,6 +148,7 @@ wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d Y /f >/dev/null 2>&1
 for _ in $(seq 1 "$starts"); do
   for s in "${subjects[@]}"; do
     read -r -a cmd <<<"$(command_of "$s")"
+    set_monitors "$s"
     "$linux/tumbra_frame_probe" -- "${cmd[@]}" >"$work/probe" 2>&1 || true
     sed -n 's/^clock_frame_ms[ :=]*//p' "$work/probe" >>"$work/$s.starts"
   done
