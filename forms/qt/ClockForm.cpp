@@ -3,7 +3,9 @@
 #include <QEvent>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
+#include <limits>
 #include <utility>
 
 #include "clock/Face.h"
@@ -79,11 +81,15 @@ void TClockForm::Timer1Timer() {
     }
     if (FClock) {
         FClock->Render();
-        const int delay = FClock->NextTickDelay();
+        const int delay = std::min(FClock->NextTickDelay(), TickBeside());
         if (Timer1->isActive() && delay != kTickMs) {
             Timer1->start(delay);
         }
     }
+}
+
+int TClockForm::TickBeside() {
+    return std::numeric_limits<int>::max();
 }
 
 void TClockForm::WakeTimer1() {

@@ -43,6 +43,9 @@ class TClockForm : public TForm {
     void Timer1Timer();
     // A sleeping timer ticks at once: the window was exposed or resized.
     void WakeTimer1();
+    // The clocks the form shows beside its own (on further monitors), ticked right after it;
+    // returns how long they may wait for the next tick (none: as long as they like).
+    virtual int TickBeside();
 
     TApplication& FApp;
     std::unique_ptr<TTumbra> FClock;  // null when it could not be made

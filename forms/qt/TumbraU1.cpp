@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 
 #include "platform/x11/DeviceGeometry.h"
@@ -67,10 +68,19 @@ TForm1::TForm1(TApplication& app)
 
     // Another client may destroy the window (a window manager's kill): the program then ends.
     WatchWindow();
+    FEveryMonitor = FApp.Platform().Keys->ReadSwitch(kSwitchGroup, kMonitorsSwitch);
+    TMonitorWindowMaker maker;
+    if (FEveryMonitor) {
+        maker = [this](QScreen* screen, const TCoverInput& input) {
+            return MakeMonitorWindow(screen, input);
+        };
+    }
     FCovers = std::make_unique<TScreenCovers>(
-        *Panel1, TCoverInput{FApp.Handler(this, &TForm1::FormKeyDown),
-                             FApp.Handler(this, &TForm1::Panel1MouseDown),
-                             FApp.Handler(this, &TForm1::Panel1MouseMove), [this] { Close(); }});
+        *Panel1,
+        TCoverInput{FApp.Handler(this, &TForm1::FormKeyDown),
+                    FApp.Handler(this, &TForm1::Panel1MouseDown),
+                    FApp.Handler(this, &TForm1::Panel1MouseMove), [this] { Close(); }},
+        std::move(maker));
 
     FApp.Guard([this] { FormCreate(); });
     Timer1->start();
@@ -150,6 +160,31 @@ void TForm1::FitScreen() {
     if (!rect.isEmpty()) {
         Panel1->SetDeviceGeometry(rect);
     }
+}
+
+std::unique_ptr<TMonitorWindow> TForm1::MakeMonitorWindow(QScreen* screen,
+                                                          const TCoverInput& input) {
+    // Without a clock of the saver's own (its settings could not be read) the others are black.
+    if (FClock) {
+        try {
+            return std::make_unique<TMonitorClock>(screen, input, FApp.Platform(),
+                                                   [this] { WakeTimer1(); });
+        } catch (const Exception&) {
+            // The settings file, read well a moment ago, is locked by a save just now: this
+            // monitor stays black rather than showing the same failure once more.
+        }
+    }
+    return std::make_unique<TCoverWindow>(screen, input);
+}
+
+int TForm1::TickBeside() {
+    int delay = TClockForm::TickBeside();
+    for (const auto& window : FCovers->Covers()) {
+        if (auto* clock = dynamic_cast<TMonitorClock*>(window.get())) {
+            delay = std::min(delay, clock->Tick());
+        }
+    }
+    return delay;
 }
 
 void TForm1::FormCreate() {

@@ -110,33 +110,41 @@ TCoverWindow::TCoverWindow(QScreen* screen, const TCoverInput& input)
 
 TCoverWindow::~TCoverWindow() = default;
 
-void TCoverWindow::Cover() {
+void ShowOverMonitor(QWindow& window, QScreen* screen) {
     if (OnWayland()) {
         // The compositor gives a full-screen window its output's whole size.
-        AskFullScreen(*this, FScreen);
+        AskFullScreen(window, screen);
         return;
     }
-    Fit();
-    KeepOffTaskBar(this);
-    showFullScreen();
+    FitOverMonitor(window, screen);
+    KeepOffTaskBar(&window);
+    window.showFullScreen();
     // The task-bar hint once more, for a window manager that reads it only after the map.
-    KeepOffTaskBar(this);
+    KeepOffTaskBar(&window);
 }
 
-void TCoverWindow::Fit() {
+void FitOverMonitor(QWindow& window, QScreen* screen) {
     if (OnWayland()) {
-        if (isVisible() && windowState() != Qt::WindowFullScreen) {
-            AskFullScreen(*this, FScreen);
+        if (window.isVisible() && window.windowState() != Qt::WindowFullScreen) {
+            AskFullScreen(window, screen);
         }
         return;
     }
-    if (FitDevice(*this, *FScreen)) {
+    if (FitDevice(window, *screen)) {
         return;
     }
-    const QRect rect = FScreen->geometry();
-    if (!rect.isEmpty() && geometry() != rect) {
-        setGeometry(rect);
+    const QRect rect = screen->geometry();
+    if (!rect.isEmpty() && window.geometry() != rect) {
+        window.setGeometry(rect);
     }
+}
+
+void TCoverWindow::Cover() {
+    ShowOverMonitor(*this, FScreen);
+}
+
+void TCoverWindow::Fit() {
+    FitOverMonitor(*this, FScreen);
 }
 
 void TCoverWindow::keyPressEvent(QKeyEvent* event) {
@@ -192,8 +200,8 @@ void TCoverWindow::PaintBlack() {
     FBacking->flush(rect);
 }
 
-TScreenCovers::TScreenCovers(QWindow& saver, TCoverInput input)
-    : FSaver(saver), FInput(std::move(input)) {}
+TScreenCovers::TScreenCovers(QWindow& saver, TCoverInput input, TMonitorWindowMaker maker)
+    : FSaver(saver), FInput(std::move(input)), FMaker(std::move(maker)) {}
 
 TScreenCovers::~TScreenCovers() {
     if (FFilterInstalled && QCoreApplication::instance() != nullptr) {
@@ -251,7 +259,7 @@ bool TScreenCovers::NeedsCover(const QScreen* screen) const {
 void TScreenCovers::Sync() {
     const QList<QScreen*> screens = QGuiApplication::screens();
     // A removed screen is no longer listed when its removal is told; its cover goes with it.
-    std::erase_if(FCovers, [&](const std::unique_ptr<TCoverWindow>& cover) {
+    std::erase_if(FCovers, [&](const std::unique_ptr<TMonitorWindow>& cover) {
         return !screens.contains(cover->Monitor()) || !NeedsCover(cover->Monitor());
     });
     bool added = false;
@@ -264,7 +272,8 @@ void TScreenCovers::Sync() {
         if (cover != FCovers.end()) {
             (*cover)->Fit();
         } else {
-            FCovers.push_back(std::make_unique<TCoverWindow>(screen, FInput));
+            FCovers.push_back(FMaker ? FMaker(screen, FInput)
+                                     : std::make_unique<TCoverWindow>(screen, FInput));
             FCovers.back()->Cover();
             added = true;
         }

@@ -32,23 +32,43 @@ struct TCoverInput {
 // (X11) it does nothing.
 void KeepFullScreen(QWindow& window, std::function<QScreen*()> output);
 
+// Shows a saver's window over the whole monitor, above all others and off the task bar (on
+// Wayland: full screen on the monitor's output, asked by name).
+void ShowOverMonitor(QWindow& window, QScreen* screen);
+// Gives a saver's window shown over a monitor that monitor's present geometry (on Wayland: asks
+// for full screen again while it is not).
+void FitOverMonitor(QWindow& window, QScreen* screen);
+
+// A window the saver shows over one monitor besides its own: a black cover, or a clock of its own.
+class TMonitorWindow {
+  public:
+    virtual ~TMonitorWindow() = default;
+    // Shows the window over its monitor.
+    virtual void Cover() = 0;
+    // Takes the monitor's present geometry.
+    virtual void Fit() = 0;
+    virtual QScreen* Monitor() const = 0;
+};
+
+// Makes the window for a monitor; the input stays valid as long as the window.
+using TMonitorWindowMaker =
+    std::function<std::unique_ptr<TMonitorWindow>(QScreen* screen, const TCoverInput& input)>;
+
 // A plain black window over one monitor, above all others, without a pointer and off the task
 // bar. The X server itself fills it with black whenever it shows: the program never draws on it
 // there. A Wayland compositor shows a window only once it has a frame: there the window paints
 // one black frame whenever it shows or changes size, and asks to be full screen on its monitor's
 // output (KeepFullScreen).
-class TCoverWindow final : public QWindow {
+class TCoverWindow final : public QWindow, public TMonitorWindow {
   public:
     TCoverWindow(QScreen* screen, const TCoverInput& input);
     ~TCoverWindow() override;
     TCoverWindow(const TCoverWindow&) = delete;
     TCoverWindow& operator=(const TCoverWindow&) = delete;
 
-    // Shows the window over its monitor.
-    void Cover();
-    // Takes the monitor's present geometry.
-    void Fit();
-    QScreen* Monitor() const { return FScreen; }
+    void Cover() override;
+    void Fit() override;
+    QScreen* Monitor() const override { return FScreen; }
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -70,20 +90,21 @@ class TCoverWindow final : public QWindow {
     std::unique_ptr<QBackingStore> FBacking;
 };
 
-// Covers every monitor but the one the saver's window is on, each with a TCoverWindow, and
-// follows the monitors from Show on: a monitor added gets a cover, a removed one loses its own,
-// and a moved or resized one takes its cover along. A monitor that lies wholly inside the
+// Covers every monitor but the one the saver's window is on, each with a TCoverWindow or the
+// window that the maker, when given, makes; and follows the monitors from Show on: a monitor
+// added gets a cover, a removed one loses its own, and a moved or resized one takes its cover
+// along. A monitor that lies wholly inside the
 // saver's (a mirrored one) already shows the saver and gets none. Covers take their places from
 // RandR whenever it tells of a change.
 class TScreenCovers final : public QObject, public QAbstractNativeEventFilter {
   public:
-    TScreenCovers(QWindow& saver, TCoverInput input);
+    TScreenCovers(QWindow& saver, TCoverInput input, TMonitorWindowMaker maker = {});
     ~TScreenCovers() override;
     TScreenCovers(const TScreenCovers&) = delete;
     TScreenCovers& operator=(const TScreenCovers&) = delete;
 
     void Show();
-    const std::vector<std::unique_ptr<TCoverWindow>>& Covers() const { return FCovers; }
+    const std::vector<std::unique_ptr<TMonitorWindow>>& Covers() const { return FCovers; }
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
@@ -93,10 +114,11 @@ class TScreenCovers final : public QObject, public QAbstractNativeEventFilter {
 
     QWindow& FSaver;
     TCoverInput FInput;
+    TMonitorWindowMaker FMaker;
     bool FShown = false;
     bool FFilterInstalled = false;
     int FRandrEvent = 0;  // the first event code of RandR; 0 without it
     bool FSyncPending = false;
-    std::vector<std::unique_ptr<TCoverWindow>> FCovers;
+    std::vector<std::unique_ptr<TMonitorWindow>> FCovers;
     std::vector<QMetaObject::Connection> FScreenWatch;
 };
