@@ -2,7 +2,8 @@
 # The full-screen clock and tumbra-idle in a Wayland session: a headless sway with two outputs,
 # read with grim and typed on with wtype. With DISPLAY set as well, "Tumbra.scr /s" draws the
 # clock in the stored colours on one output and covers the other in black, covers an output
-# added meanwhile, and ends with 0 at a key. "tumbra-idle --timeout 2" starts it after two idle
+# added meanwhile, and ends with 0 at a key; with the clock on every monitor switched on, every
+# output shows the clock, an output added meanwhile too. "tumbra-idle --timeout 2" starts it after two idle
 # seconds, starts it again after a key ended it, and leaves nothing running after SIGTERM or when
 # the compositor goes (exit code 1). Without a compositor, tumbra-idle says what to use instead
 # and exits 2.
@@ -58,6 +59,7 @@ cat >"$home/sway.config" <<'END'
 output HEADLESS-1 resolution 640x480 position 0 0
 output HEADLESS-2 resolution 640x480 position 640 0
 output HEADLESS-3 resolution 640x480 position 1280 0
+output HEADLESS-4 resolution 800x600 position 1920 0
 default_border none
 END
 chown -R "$HOST_USER" "$home"
@@ -90,8 +92,11 @@ session
 
 # output_colours OUTPUT: the output's colours, most frequent first: "COUNT RRGGBB" a line.
 output_colours() {
-    as_session grim -t ppm -o "$1" - | tail -c $((640 * 480 * 3)) | od -An -v -tx1 -w3 |
-        tr -d ' ' | sort | uniq -c | sort -rn
+    local shot=$WORK/shot.ppm size
+    as_session grim -t ppm -o "$1" - >"$shot" 2>/dev/null || return 0
+    size=$(sed -n 2p "$shot")
+    tail -c $((${size% *} * ${size#* } * 3)) "$shot" | od -An -v -tx1 -w3 | tr -d ' ' | sort |
+        uniq -c | sort -rn
 }
 # shows_clock OUTPUT: the stored colours: the green frame and the blue panel on black.
 shows_clock() {
@@ -101,7 +106,18 @@ shows_clock() {
         [ "$(head -1 <<<"$colours" | awk '{print $2}')" = 000000 ]
 }
 # covered OUTPUT: every pixel black.
-covered() { [ "$(output_colours "$1")" = "$(printf '%7d 000000' $((640 * 480)))" ]; }
+covered() {
+    local colours
+    colours=$(output_colours "$1")
+    [ "$(wc -l <<<"$colours")" -eq 1 ] && grep -q ' 000000$' <<<"$colours"
+}
+# clock_everywhere: every output shows the clock.
+clock_everywhere() {
+    local output
+    for output in $(outputs); do
+        shows_clock "$output" || return 1
+    done
+}
 # outputs: the outputs' names.
 outputs() { as_session swaymsg -t get_outputs | sed -n 's/^ *"name": "\(HEADLESS-[0-9]*\)".*/\1/p'; }
 # clock_and_cover: the clock on one output, every other output black.
@@ -305,6 +321,26 @@ for broken in "not executable" "exit code 1"; do
     EXIT_LIMIT=$SIGNAL_LIMIT expect_exit "$idle_pid" 0 "tumbra-idle with a saver that is $broken"
     idle_pid=""
 done
+
+# --- the clock on every monitor -----------------------------------------------------------------
+# Each output shows the whole clock in the stored colours, and no cover; an output added (of
+# another size) gets a clock of its own.
+cp "$home/config/tumbra/registry.ini" "$WORK/registry.before"
+printf '[Software/Tumbra]\nMonitors=1\n' >>"$home/config/tumbra/registry.ini"
+start_saver
+wait_until "$WAIT_LIMIT" clock_everywhere || fail "every monitor: not every output shows the clock: $(screens)"
+[ "$(covers)" -eq 0 ] || fail "every monitor: $(covers) covers"
+as_session swaymsg create_output >/dev/null || fail "sway cannot add an output"
+wait_until "$WAIT_LIMIT" eval 'outputs | grep -qx HEADLESS-4' || fail "no output HEADLESS-4"
+wait_until "$WAIT_LIMIT" shows_clock HEADLESS-4 ||
+    fail "every monitor: the output added shows no clock: $(output_colours HEADLESS-4 | head -3)"
+clock_everywhere || fail "every monitor: not every output shows the clock after one came: $(screens)"
+[ "$(covers)" -eq 0 ] || fail "every monitor: $(covers) covers after an output came"
+type_key
+expect_exit "$pid" 0 "a key on every monitor's clock"
+pid=""
+expect_no_reports "the clock on every monitor"
+cp "$WORK/registry.before" "$home/config/tumbra/registry.ini"
 
 # The compositor going away ends tumbra-idle with 1, and its saver; a saver of its own ends with 0.
 "${SESSION[@]}" "${program_env[@]}" "$home/bin/Tumbra.scr" /s >"$WORK/saver-out" 2>&1 &

@@ -3,7 +3,8 @@
 # the other, and nothing of the desktop anywhere; a key, a click and the mouse end it from either
 # monitor, with one move count for both; monitors removed, added, moved and mirrored while it
 # runs are followed; the cover is exact at a fractional scale; and another client's destruction
-# of a cover ends it.
+# of a cover ends it. With the clock on every monitor switched on in the key store, each monitor
+# shows the whole clock in the stored colours, fitted to it, and a monitor added gets one.
 # Xvfb cannot split its screen into monitors, so the test starts its own X server: Xorg with the
 # dummy driver, on a free display, which usually needs root. When the server cannot start and the
 # test does not run as root, it is skipped (exit code 77); as root, that fails the test.
@@ -179,9 +180,69 @@ second_point() {
     echo "$((${x%+*} + $1)) $((${x#*+} + $2))"
 }
 
+# monitors_switch VALUE SETTINGS: the key store names the settings file SETTINGS and holds VALUE
+# as the switch of the clock on every monitor.
+monitors_switch() {
+    name_in_key_store "$2"
+    printf '[Software/Tumbra]\nMonitors=%s\n' "$1" >>"$WORK/config/tumbra/registry.ini"
+}
+# The clocks on the other monitors, one visible window id a line, and every such window.
+clocks() { xdotool search --onlyvisible --name "^$MONITOR_CLOCK_TITLE\$" 2>/dev/null; }
+any_clock_window() { xwininfo -root -children 2>/dev/null | grep -qF "\"$MONITOR_CLOCK_TITLE\""; }
+# second_clock: exactly one other clock shows, over the other monitor.
+second_clock() {
+    local ids
+    ids=$(clocks)
+    [ "$(wc -w <<<"$ids")" -eq 1 ] && [ "$(geometry_of "$ids")" = "$SECOND" ]
+}
+# monitor_point GEOMETRY Y Z: the screen point "X,Y" of the drums' plane point (Y to the right,
+# Z up) in a clock fitted to the monitor GEOMETRY, whose view spans 10.5 units of that plane
+# across the monitor's shorter side.
+monitor_point() {
+    local g=$1 w h x y
+    w=${g%%x*} g=${g#*x}
+    h=${g%%+*} g=${g#*+}
+    x=${g%%+*} y=${g#*+}
+    awk -v w="$w" -v h="$h" -v x="$x" -v y="$y" -v sy="$2" -v sz="$3" 'BEGIN {
+        k = (w < h ? w : h) / 10.5
+        printf "%d,%d", x + w / 2 + sy * k, y + h / 2 - sz * k }'
+}
+# fitted_clock GEOMETRY: what a two-drum clock fitted to that monitor shows at some points, one
+# "X,Y RRGGBB" a line: the stored green frame and blue panel, black between and around the drums.
+fitted_clock() {
+    local g=$1
+    printf '%s\n' "$(monitor_point "$g" -4.0 0) 00ff00" "$(monitor_point "$g" 4.0 0) 00ff00" \
+        "$(monitor_point "$g" -2.25 2.8) 00ff00" "$(monitor_point "$g" 2.25 -2.8) 00ff00" \
+        "$(monitor_point "$g" -3.6 2.3) 0000ff" "$(monitor_point "$g" 0 0) 000000" \
+        "$(monitor_point "$g" -4.4 0) 000000" "$(monitor_point "$g" 4.4 0) 000000" \
+        "$(monitor_point "$g" 2.25 3.2) 000000"
+}
+# points_show "X,Y RRGGBB"...: each point of the screen, on any monitor, shows its colour (read
+# straight from the X server).
+points_show() {
+    local line point r
+    for line in "$@"; do
+        point=${line% *}
+        read -r -a r <<<"$("$TUMBRA_REGION" "${point%,*}" "${point#*,}" 1 1 "${line#* }")"
+        [ "${r[7]:-0}" -eq 1 ] || return 1
+    done
+}
+# wait_for_points WHAT "X,Y RRGGBB"...: the screen comes to show these colours (a drum may first
+# have to turn); a failure names the points that differ.
+wait_for_points() {
+    local what=$1 line wrong=""
+    shift
+    wait_until "$WAIT_LIMIT" points_show "$@" && return
+    for line in "$@"; do
+        points_show "$line" || wrong+="$line; "
+    done
+    fail "$what: the screen differs at $wrong"
+}
+
 # --- the cases ----------------------------------------------------------------------------------
-# The clock on the primary monitor, black on the other; the cover keeps off the task bar, stays
-# on top, has no border and no pointer.
+# The clock on the primary monitor, black on the other (the clock on every monitor switched off);
+# the cover keeps off the task bar, stays on top, has no border and no pointer.
+monitors_switch 0 "$WORK/Tumbra.ini"
 xdotool mousemove 100 100
 start_saver
 if saver_shows_cover "start"; then
@@ -195,6 +256,40 @@ if saver_shows_cover "start"; then
 fi
 xdotool key shift
 ended "a key after the start"
+[ -z "$(clocks)" ] || fail "a clock on the other monitor with the switch off"
+
+# The clock on every monitor: the whole clock on each, in the stored colours (a blue panel, a
+# green frame), each fitted to its own monitor, and no cover. The other monitor's clock keeps
+# off the task bar, stays on top, has no border; removed, that monitor loses its clock, added
+# again, it gets one; a click over it ends the saver.
+printf '\x00\x00\x00\x00\xff\x00\x00\xff\x00\x00\xff\xff\xff\x00\x00\x00\x00\x00\x00\x00\x00\x00' \
+    >"$WORK/coloured.ini"
+monitors_switch 1 "$WORK/coloured.ini"
+start_saver
+if wait_until "$WAIT_LIMIT" eval '[ -n "$(full_screen_window)" ]' &&
+    wait_until "$WAIT_LIMIT" second_clock; then
+    [ "$(geometry_of "$(full_screen_window)")" = "$PRIMARY" ] ||
+        fail "every monitor: the saver's clock is $(geometry_of "$(full_screen_window)")"
+    [ -z "$(covers)" ] || fail "every monitor: a cover shows"
+    expect_saver_hints "$(clocks)" "the other monitor's clock"
+    mapfile -t expected < <(fitted_clock "$PRIMARY" && fitted_clock "$SECOND")
+    wait_for_points "the clock on both monitors" "${expected[@]}"
+
+    xrandr --output DUMMY1 --off
+    wait_until "$WAIT_LIMIT" eval '! any_clock_window' ||
+        fail "a clock window stays after its monitor went: $(clocks)"
+    second_on
+    wait_until "$WAIT_LIMIT" second_clock || fail "the monitor added shows no clock of its own"
+    mapfile -t expected < <(fitted_clock "$SECOND")
+    wait_for_points "the clock on the monitor added" "${expected[@]}"
+    [ -z "$(covers)" ] || fail "every monitor: a cover shows over the monitor added"
+else
+    fail "every monitor: no clock on each monitor: $(cat "$WORK/out")"
+fi
+# shellcheck disable=SC2046 # two words: x and y
+xdotool mousemove $(second_point 400 300) click 1
+ended "a click on the other monitor's clock"
+name_in_key_store "$WORK/Tumbra.ini"
 
 # A key and a click with the pointer, and the focus, on the other monitor.
 for input in key click; do
