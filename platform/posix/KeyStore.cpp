@@ -7,11 +7,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "clock/Exception.h"
@@ -264,23 +265,21 @@ TKeyStoreLock::TKeyStoreLock(const std::string& store) {
         throw Exception("Cannot lock the key store \"" + store + "\" (" + path + "). " +
                         std::strerror(errno));
     }
-    // Another writer holds it for a moment; one that holds it for long is stuck: the wait ends
-    // with an alarm.
-    struct sigaction wake {
-    }, previous{};
-    wake.sa_handler = [](int) {};
-    sigemptyset(&wake.sa_mask);
-    ::sigaction(SIGALRM, &wake, &previous);
-    ::alarm(20);
-    const int locked = ::flock(FFd, LOCK_EX);
-    const int error = errno;
-    ::alarm(0);
-    ::sigaction(SIGALRM, &previous, nullptr);
-    if (locked != 0) {
-        ::close(FFd);
-        throw Exception("Cannot lock the key store \"" + store + "\" (" + path + "). " +
-                        (error == EINTR ? "Another program has held it for 20 seconds."
-                                        : std::strerror(error)));
+    // Another writer holds it for a moment; one that holds it for long is stuck. The wait asks
+    // again every 20 ms rather than waiting on an alarm: the program's own exit watchdog is the
+    // process's one timer signal.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    int error = 0;
+    while (::flock(FFd, LOCK_EX | LOCK_NB) != 0) {
+        error = errno;
+        if ((error != EWOULDBLOCK && error != EINTR) ||
+            std::chrono::steady_clock::now() >= deadline) {
+            ::close(FFd);
+            throw Exception("Cannot lock the key store \"" + store + "\" (" + path + "). " +
+                            (error == EWOULDBLOCK ? "Another program has held it for 20 seconds."
+                                                  : std::strerror(error)));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 }
 

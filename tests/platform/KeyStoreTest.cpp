@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
+#include <thread>
 
 #include "clock/SettingsFile.h"
 #include "clock/Tumbra.h"
@@ -199,6 +205,32 @@ TEST(XdgKeyStore, WritesASwitchAndKeepsTheRest) {
     std::filesystem::create_directories(store);
     EXPECT_THROW(keys.LoadSwitch(kSwitchGroup, kMonitorsSwitch), Exception);
     EXPECT_FALSE(keys.ReadSwitch(kSwitchGroup, kMonitorsSwitch));
+}
+
+// A writer that holds the store's lock (tumbra-setup-settings, another dialog) is waited for,
+// and what it wrote meanwhile is kept.
+TEST(XdgKeyStore, ASwitchWaitsForTheStoresLock) {
+    TTempDir config;
+    TEnvVar xdg("XDG_CONFIG_HOME", config.Path().c_str());
+    const std::string store = config / "tumbra/registry.ini";
+    WriteText(store, "[Control Panel/Desktop]\nTumbra.ini=/old.ini\n");
+    const int lock = ::open((store + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        TXdgKeyStore().WriteSwitch(kSwitchGroup, kScreenCareSwitch, true);
+        done = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(done) << "wrote while another held the lock";
+    WriteText(store, "[Control Panel/Desktop]\nTumbra.ini=/new.ini\n");
+    ::flock(lock, LOCK_UN);
+    writer.join();
+    ::close(lock);
+    const TBytes after = ReadBytes(store);
+    EXPECT_EQ(std::string(after.begin(), after.end()),
+              "[Control Panel/Desktop]\nTumbra.ini=/new.ini\n[Software/Tumbra]\nScreenCare=1\n");
 }
 
 // Paths are bytes: spaces, UTF-8 and a Latin-1 folder name all come back as they were written.
