@@ -481,6 +481,14 @@ void TXdgKeyStore::WriteSwitch(const std::string& group, const std::string& key,
         throw Exception("Cannot store \"" + key +
                         "\": neither XDG_CONFIG_HOME nor a home folder is known.");
     }
+    // The config folder and Tumbra's folder in it are made when missing, but never the home
+    // folder they stand in: a home that is not there is no place to write to.
+    const std::string config = ConfigHome();
+    struct stat st {};
+    if (::stat(ParentOf(config).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        throw Exception("Cannot store \"" + key + "\": the folder \"" + ParentOf(config) +
+                        "\" is not there.");
+    }
     MakeFolders(ParentOf(store));
     const TKeyStoreLock lock(store);
     Store(store, group, key, on ? "1" : "0");

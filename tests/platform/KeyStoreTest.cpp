@@ -196,6 +196,13 @@ TEST(XdgKeyStore, WritesASwitchAndKeepsTheRest) {
         EXPECT_EQ(std::string(kept.begin(), kept.end()), others) << c.What;
         EXPECT_FALSE(keys.LoadSwitch(kSwitchGroup, kMonitorsSwitch)) << c.What;
     }
+    // The home folder the config folder would stand in is never made.
+    {
+        TEnvVar noXdg("XDG_CONFIG_HOME", nullptr);
+        TEnvVar home("HOME", (config / "gone").c_str());
+        EXPECT_THROW(keys.WriteSwitch(kSwitchGroup, kMonitorsSwitch, true), Exception);
+        EXPECT_FALSE(std::filesystem::exists(config / "gone"));
+    }
     // No folder can be made where a file stands.
     std::filesystem::remove_all(config / "tumbra");
     WriteText(config / "tumbra", "a file");
