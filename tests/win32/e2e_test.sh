@@ -32,6 +32,23 @@ on_exit 'end_process "$pid"'
 # The screen reader is a Windows program too.
 wine_grab
 
+# The processes of the Wine prefix $1: its server and every Windows process it serves (grep
+# itself is not one).
+prefix_processes() {
+    env -u WINEPREFIX grep -lsz "^WINEPREFIX=$1\$" /proc/[0-9]*/environ | cut -d/ -f3
+}
+no_prefix_processes() { [ -z "$(prefix_processes "$1")" ]; }
+# end_prefix PREFIX: a Wine prefix of the test's own ends: its server is asked to end, and
+# whatever of it stays is killed; then the prefix goes.
+end_prefix() {
+    WINEPREFIX=$1 wineserver -k 2>/dev/null
+    if ! wait_until "$EXIT_LIMIT" no_prefix_processes "$1"; then
+        # shellcheck disable=SC2046 # one pid a word
+        kill -KILL $(prefix_processes "$1") 2>/dev/null
+    fi
+    rm -rf "$1"
+}
+
 # start_program ARG...: Tumbra.scr runs with ARGS; pid is its process.
 start_program() {
     wine "$TUMBRA_SCR" "$@" >"$WORK/out" 2>&1 &
@@ -180,13 +197,13 @@ case "$case_name" in
         # their display: a prefix of its own (the files linked, the registry copied) and its
         # own server.
         prefix=$(mktemp -d /tmp/tumbra-prefix.XXXXXX)
-        on_exit "WINEPREFIX='$prefix' wineserver -k 2>/dev/null; WINEPREFIX='$prefix' wineserver -w 2>/dev/null; rm -rf '$prefix'"
+        on_exit 'end_prefix "$prefix"'
         if ! cp -al "$WINEPREFIX/." "$prefix/" ||
             ! cp --remove-destination "$WINEPREFIX"/*.reg "$prefix/"; then
             fail_now "cannot copy the Wine prefix"
         fi
         export WINEPREFIX=$prefix
-        wineserver -p
+        wineserver -p >/dev/null 2>&1
         wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
         # Seconds on, a blue inner panel and a green frame: three drums at -4.5, 0 and 4.5.
         printf '\x01\x01\x00\x00\xff\x00\x00\xff\x00\x00\xff\xff\xff\x00\x06\x00\x00\x00Tahoma\x01\x00\x00\x00' \
