@@ -179,6 +179,9 @@ std::unique_ptr<TMonitorWindow> TForm1::MakeMonitorWindow(QScreen* screen,
 
 int TForm1::TickBeside() {
     int delay = TClockForm::TickBeside();
+    // A clock that cannot set up its surface says so in a message box, whose loop may see a
+    // monitor come or go: no window is made or deleted until every clock has ticked.
+    const TScreenCovers::THold hold(*FCovers);
     for (const auto& window : FCovers->Covers()) {
         if (auto* clock = dynamic_cast<TMonitorClock*>(window.get())) {
             delay = std::min(delay, clock->Tick());
@@ -190,7 +193,8 @@ int TForm1::TickBeside() {
 void TForm1::FormCreate() {
     FScreenSaver.SetRunning(true);
     FClock = std::make_unique<TTumbra>(Panel1.get(), FApp.Platform());
-    // The full-screen clock alone moves against burn-in, when the user switched it on.
+    // The clock moves against burn-in when the user switched it on (the other monitors' clocks
+    // read the same switch).
     FClock->SetScreenCare(FApp.Platform().Keys->ReadSwitch(kSwitchGroup, kScreenCareSwitch));
 }
 

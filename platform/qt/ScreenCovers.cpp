@@ -256,7 +256,18 @@ bool TScreenCovers::NeedsCover(const QScreen* screen) const {
     return screen != saver && !saver->geometry().contains(screen->geometry());
 }
 
+TScreenCovers::THold::~THold() {
+    if (--FCovers.FHolds == 0 && FCovers.FSyncHeld) {
+        FCovers.FSyncHeld = false;
+        FCovers.Sync();
+    }
+}
+
 void TScreenCovers::Sync() {
+    if (FHolds > 0) {
+        FSyncHeld = true;
+        return;
+    }
     const QList<QScreen*> screens = QGuiApplication::screens();
     // A removed screen is no longer listed when its removal is told; its cover goes with it.
     std::erase_if(FCovers, [&](const std::unique_ptr<TMonitorWindow>& cover) {

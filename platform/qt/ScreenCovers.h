@@ -106,6 +106,20 @@ class TScreenCovers final : public QObject, public QAbstractNativeEventFilter {
     void Show();
     const std::vector<std::unique_ptr<TMonitorWindow>>& Covers() const { return FCovers; }
 
+    // While one lives, the windows stay as they are: a clock's tick on one of them may wait in a
+    // message box's loop, where a monitor can come or go. A change of the monitors meanwhile is
+    // followed when the last hold ends.
+    class THold {
+      public:
+        explicit THold(TScreenCovers& covers) : FCovers(covers) { ++FCovers.FHolds; }
+        ~THold();
+        THold(const THold&) = delete;
+        THold& operator=(const THold&) = delete;
+
+      private:
+        TScreenCovers& FCovers;
+    };
+
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
   private:
@@ -119,6 +133,8 @@ class TScreenCovers final : public QObject, public QAbstractNativeEventFilter {
     bool FFilterInstalled = false;
     int FRandrEvent = 0;  // the first event code of RandR; 0 without it
     bool FSyncPending = false;
+    int FHolds = 0;
+    bool FSyncHeld = false;  // a change came while the windows were held
     std::vector<std::unique_ptr<TMonitorWindow>> FCovers;
     std::vector<QMetaObject::Connection> FScreenWatch;
 };
