@@ -12,6 +12,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . tests/window_titles.sh
+. tests/x11/dummy_xorg.sh
 
 program=$(realpath "${1:-build/default/Tumbra.scr}")
 [ -x "$program" ] || { echo "No program at $program: build it first." >&2; exit 1; }
@@ -37,33 +38,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-cat >"$work/xorg.conf" <<'EOF'
-Section "ServerFlags"
-    Option "AutoAddDevices" "false"
-    Option "AutoEnableDevices" "false"
-    Option "DontVTSwitch" "true"
-EndSection
-Section "Device"
-    Identifier "dummy"
-    Driver "dummy"
-    VideoRam 256000
-EndSection
-Section "Monitor"
-    Identifier "monitor"
-    HorizSync 5.0 - 1000.0
-    VertRefresh 5.0 - 200.0
-EndSection
-Section "Screen"
-    Identifier "screen"
-    Device "dummy"
-    Monitor "monitor"
-    DefaultDepth 24
-    SubSection "Display"
-        Depth 24
-        Virtual 3840 1080
-    EndSubSection
-EndSection
-EOF
+dummy_xorg_conf 3840 1080 >"$work/xorg.conf"
 # The server picks a free display number itself and writes it to the file once it listens.
 exec {display_fd}>"$work/display"
 Xorg -displayfd "$display_fd" -config "$work/xorg.conf" -logfile "$work/xorg.log" -noreset \

@@ -10,6 +10,7 @@
 # test does not run as root, it is skipped (exit code 77); as root, that fails the test.
 # Needs TUMBRA_SCR, TUMBRA_REGION (tumbra_region) and TUMBRA_GRAB (tumbra_grab).
 . "$(dirname "$0")/../lib.sh"
+. "$(dirname "$0")/dummy_xorg.sh"
 
 make_work monitors
 find_faketime
@@ -44,33 +45,7 @@ xorg_answers() { [ -n "$(display_number)" ] || ! kill -0 "$XORG_PID" 2>/dev/null
 if ! command -v Xorg >/dev/null || [ ! -e /usr/lib/xorg/modules/drivers/dummy_drv.so ]; then
     cannot_start "Xorg or its dummy driver is not installed (scripts/install-deps.sh installs them)"
 fi
-cat >"$WORK/xorg.conf" <<'EOF'
-Section "ServerFlags"
-    Option "AutoAddDevices" "false"
-    Option "AutoEnableDevices" "false"
-    Option "DontVTSwitch" "true"
-EndSection
-Section "Device"
-    Identifier "dummy"
-    Driver "dummy"
-    VideoRam 256000
-EndSection
-Section "Monitor"
-    Identifier "monitor"
-    HorizSync 5.0 - 1000.0
-    VertRefresh 5.0 - 200.0
-EndSection
-Section "Screen"
-    Identifier "screen"
-    Device "dummy"
-    Monitor "monitor"
-    DefaultDepth 24
-    SubSection "Display"
-        Depth 24
-        Virtual 2560 1024
-    EndSubSection
-EndSection
-EOF
+dummy_xorg_conf 2560 1024 >"$WORK/xorg.conf"
 # The server picks a free display number itself and writes it to the file once it listens.
 exec {display_fd}>"$WORK/display"
 Xorg -displayfd "$display_fd" -config "$WORK/xorg.conf" -logfile "$WORK/xorg.log" -noreset \
