@@ -9,6 +9,7 @@
 # Usage: nested_outputs_test.sh PROGRAM
 # Exits 77 (skipped) without sway, grim or wtype.
 . "$(dirname "$0")/../lib.sh"
+. "$(dirname "$0")/session.sh"
 TUMBRA_SCR=$1
 COVER_LIMIT=${COVER_LIMIT:-3}
 for tool in sway swaymsg grim wtype; do
@@ -17,32 +18,12 @@ done
 
 make_work nested
 chmod 0755 "$WORK"
-# sway refuses to run as root: under root the session is a system user's of its own.
-use_host_user tumbra-nested-test
 home="$WORK/home"
-mkdir -p "$home/runtime" "$home/bin" "$home/config/tumbra"
-chmod 0700 "$home/runtime"
-cp "$TUMBRA_SCR" "$home/bin/"
-program_env=(XDG_CONFIG_HOME="$home/config")
-for name in ASAN_OPTIONS UBSAN_OPTIONS; do
-    [ -n "${!name:-}" ] && program_env+=("$name=${!name}")
-done
-if [ -n "${LSAN_OPTIONS:-}" ]; then
-    cp "$(dirname "$0")/../lsan.supp" "$home/lsan.supp"
-    program_env+=("LSAN_OPTIONS=suppressions=$home/lsan.supp:print_suppressions=0")
-fi
-if [ -n "${TUMBRA_PRELOAD:-}" ]; then
-    cp "$TUMBRA_PRELOAD" "$home/bin/preload.so"
-    program_env+=(LD_PRELOAD="$home/bin/preload.so")
-fi
-# Seconds on, a blue inner panel, a green frame, a black background.
-printf '\x01\x01\x00\x00\xff\x00\x00\xff\x00\x00\xff\xff\xff\x00\x0b\x00\x00\x00DejaVu Sans\x01\x00\x00\x00' \
-    >"$home/stored.ini"
-printf '[Control Panel/Desktop]\nTumbra.ini=%s\n' "$home/stored.ini" \
-    >"$home/config/tumbra/registry.ini"
+program_env=()
+session_home tumbra-nested-test "$home" "$TUMBRA_SCR"
 printf 'output HEADLESS-1 resolution 1920x600 position 0 0\ndefault_border none\n' >"$home/parent.config"
 printf 'default_border none\ngaps inner 40\ngaps outer 40\n' >"$home/child.config"
-chown -R "$HOST_USER" "$home"
+give_home "$home"
 
 # SESSION VARIABLE=VALUE... COMMAND...: as the session's user, with only these variables, as the
 # process itself (so that $! names it); as_session the same in the foreground.

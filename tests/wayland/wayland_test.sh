@@ -11,6 +11,7 @@
 # Usage: wayland_test.sh PROGRAM IDLE_PROGRAM VIRTUAL_POINTER
 # Exits 77 (skipped) without sway, grim or wtype.
 . "$(dirname "$0")/../lib.sh"
+. "$(dirname "$0")/session.sh"
 TUMBRA_SCR=$1
 TUMBRA_IDLE=$2
 VIRTUAL_POINTER=$3
@@ -30,31 +31,9 @@ env -i PATH=/usr/bin:/bin DBUS_SESSION_BUS_ADDRESS="unix:path=$WORK/no-bus" "$TU
 grep -q 'XScreenSaver' "$WORK/out" || fail "without a compositor: no word of the hosts: $(cat "$WORK/out")"
 
 # --- the session --------------------------------------------------------------------------------
-# sway refuses to run as root: under root the session is a system user's of its own.
-use_host_user tumbra-wayland-test
 home="$WORK/home"
-mkdir -p "$home/runtime" "$home/bin" "$home/config/tumbra"
-chmod 0700 "$home/runtime"
-# The programs, where that user may run them (the build folder may lie under /root), with the
-# sanitizer build's helper and leak suppressions.
-cp "$TUMBRA_SCR" "$TUMBRA_IDLE" "$VIRTUAL_POINTER" "$home/bin/"
-program_env=(XDG_CONFIG_HOME="$home/config")
-for name in ASAN_OPTIONS UBSAN_OPTIONS; do
-    [ -n "${!name:-}" ] && program_env+=("$name=${!name}")
-done
-if [ -n "${LSAN_OPTIONS:-}" ]; then
-    cp "$(dirname "$0")/../lsan.supp" "$home/lsan.supp"
-    program_env+=("LSAN_OPTIONS=suppressions=$home/lsan.supp:print_suppressions=0")
-fi
-if [ -n "${TUMBRA_PRELOAD:-}" ]; then
-    cp "$TUMBRA_PRELOAD" "$home/bin/preload.so"
-    program_env+=(LD_PRELOAD="$home/bin/preload.so")
-fi
-# Seconds on, a blue inner panel, a green frame, a black background.
-printf '\x01\x01\x00\x00\xff\x00\x00\xff\x00\x00\xff\xff\xff\x00\x0b\x00\x00\x00DejaVu Sans\x01\x00\x00\x00' \
-    >"$home/stored.ini"
-printf '[Control Panel/Desktop]\nTumbra.ini=%s\n' "$home/stored.ini" \
-    >"$home/config/tumbra/registry.ini"
+program_env=()
+session_home tumbra-wayland-test "$home" "$TUMBRA_SCR" "$TUMBRA_IDLE" "$VIRTUAL_POINTER"
 cat >"$home/sway.config" <<'END'
 output HEADLESS-1 resolution 640x480 position 0 0
 output HEADLESS-2 resolution 640x480 position 640 0
@@ -62,7 +41,7 @@ output HEADLESS-3 resolution 640x480 position 1280 0
 output HEADLESS-4 resolution 800x600 position 1920 0
 default_border none
 END
-chown -R "$HOST_USER" "$home"
+give_home "$home"
 
 SESSION_ENV=(HOME="$home" XDG_RUNTIME_DIR="$home/runtime" PATH=/usr/bin:/bin)
 # SESSION: the command line start that runs a command as the session's user with only
