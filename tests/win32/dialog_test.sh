@@ -76,7 +76,14 @@ chooser_opens() {
     xdotool windowfocus --sync "$chooser"
     xdotool key Escape
     wait_until "$WAIT_LIMIT" eval "[ -z \"\$(window_named '$1')\" ]" || fail_now "\"$1\" stays"
+    # The keys after it go to the dialog only once it has the keyboard back. Without a window
+    # manager the closed chooser can leave no window with the keyboard; a user then clicks the
+    # dialog, whose control that had the keyboard gets it back.
+    wait_until 2 dialog_has_focus ||
+        { echo "the dialog takes the keyboard back by a click"; xdotool windowfocus --sync "$DIALOG"; }
+    wait_until "$WAIT_LIMIT" dialog_has_focus || fail_now "the dialog never got the keyboard back"
 }
+dialog_has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$DIALOG" ]; }
 expect_stored() {
     [ "$(stored)" = "$1" ] || fail "$2: stored $(stored), expected $1"
 }
